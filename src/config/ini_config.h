@@ -1,0 +1,21 @@
+#pragma once
+// Loads and saves the subtitle settings in Orvanta.ini beside the plug-in.
+
+#include <string>
+
+class SubtitleConfig {
+public:
+    static SubtitleConfig& instance();
+
+    bool load();
+    bool save() const;
+
+    // The file logic, on any path.
+    bool loadFrom(const std::string& path);
+    bool saveTo(const std::string& path) const;
+};
+
+#ifdef _WIN32
+// Orvanta.ini beside the module that holds this code, UTF-8 encoded.
+std::string getIniPath();
+#endif

@@ -1,0 +1,10 @@
+#pragma once
+// The host game's two builds: which one we are in, and addresses by build.
+
+// 0 Direct3D 9 build, 1 Direct3D 10 build, 2 unsupported.
+extern int g_version;
+
+// Reads the probe words of the loaded executable and sets g_version.
+void DetectVersion();
+
+unsigned ResolveAddr(unsigned dx9Address, unsigned dx10Address);
