@@ -40,7 +40,7 @@ mkdir -p "$CACHE" "$TOOLS" "$DEPS" 2>/dev/null || {
 # --- Debian packages ---------------------------------------------------------
 PACKAGES=(
     g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-    wine wine32:i386 xvfb xauth libgl1-mesa-dri:i386
+    wine wine32:i386 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
     libxbyak-dev cmake ninja-build googletest
     clang libclang-rt-14-dev llvm
     libbenchmark-dev nlohmann-json3-dev libfribidi-dev
