@@ -1,0 +1,310 @@
+// The stand-in game: a small program that the plug-in takes for either build
+// of the game, so that Orvanta.asi can be run, driven and photographed here.
+// See demo/README.md for the command line and what it prints.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo_options.h"
+#include "frame_renderer.h"
+#include "host_image.h"
+#include "message_box_watcher.h"
+#include "player_input.h"
+#include "png_writer.h"
+
+namespace {
+
+std::string toUtf8(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(std::size_t(size > 0 ? size - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    return text;
+}
+
+std::wstring toWide(const std::string& utf8) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring text(std::size_t(size > 0 ? size - 1 : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, text.data(), size);
+    return text;
+}
+
+std::vector<std::string> commandLineArguments() {
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) args.push_back(toUtf8(argv[i]));
+    LocalFree(argv);
+    return args;
+}
+
+LRESULT CALLBACK gameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) return 0;  // the script decides when the game ends
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND createGameWindow(int width, int height) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = gameWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.lpszClassName = L"OrvantaStandInGame";
+    RegisterClassExW(&windowClass);
+    HWND window =
+        CreateWindowExW(0, windowClass.lpszClassName, L"Orvanta stand-in game", WS_POPUP | WS_VISIBLE, 0, 0,
+                        width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (window) {
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        SetFocus(window);
+    }
+    return window;
+}
+
+void pumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+double millisecondsSince(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+// Registers loaded for a site pass; the stubs promise to keep all but EAX.
+SiteRegisters siteRegisters(std::uint32_t esi, std::uint32_t edi) {
+    constexpr std::uint32_t kCarryZeroSign = 0x0001 | 0x0040 | 0x0080;
+    return {0x66666666, 0x11111111, 0x22222222, 0x33333333, esi, edi, 0x55555555, 0x0002 | kCarryZeroSign};
+}
+
+bool registersKept(const SiteRegisters& before, const SiteRegisters& after) {
+    return before.ebx == after.ebx && before.ecx == after.ecx && before.edx == after.edx &&
+           before.esi == after.esi && before.edi == after.edi && before.ebp == after.ebp;
+}
+
+constexpr std::uint32_t kArithmeticFlags = 0x08D5;  // OF SF ZF AF PF CF
+
+void passVoiceSite(int frame, std::uint32_t site, std::uint32_t id) {
+    const SiteRegisters before = siteRegisters(id, 0);
+    SiteRegisters after = before;
+    const bool patched = sitePatched(site);
+    passSite(site, after);
+    std::printf("frame %d: voice 0x%08x patched=%d regs=%s flags=%s eax=0x%08x\n", frame, id, patched,
+                registersKept(before, after) ? "kept" : "changed",
+                (before.eflags & kArithmeticFlags) == (after.eflags & kArithmeticFlags) ? "kept" : "changed",
+                after.eax);
+}
+
+// The pause and resume code stores into the byte at EDI+8 and compares the
+// dword at ESI+0x6C with 0; the flags of that comparison reach the game.
+void passPauseSite(int frame, const char* name, std::uint32_t site, std::uint32_t value) {
+    unsigned char ediObject[16] = {};
+    std::uint32_t esiObject[32] = {};
+    ediObject[8] = 0xAA;
+    esiObject[0x6C / 4] = value;
+    const SiteRegisters before = siteRegisters(std::uint32_t(reinterpret_cast<std::uintptr_t>(esiObject)),
+                                               std::uint32_t(reinterpret_cast<std::uintptr_t>(ediObject)));
+    SiteRegisters after = before;
+    const bool patched = sitePatched(site);
+    passSite(site, after);
+    const std::uint32_t f = after.eflags;
+    std::printf("frame %d: %s 0x%08x patched=%d byte=%u zf=%d sf=%d cf=%d of=%d regs=%s eax=0x%08x\n", frame,
+                name, value, patched, unsigned(ediObject[8]), (f >> 6) & 1, (f >> 7) & 1, f & 1,
+                (f >> 11) & 1, registersKept(before, after) ? "kept" : "changed", after.eax);
+}
+
+struct FrameTimes {
+    std::vector<double> ms;
+
+    void print() const {
+        if (ms.empty()) {
+            std::printf("stats: frames=0\n");
+            return;
+        }
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0;
+        for (double value : sorted) sum += value;
+        std::printf("stats: frames=%zu mean_ms=%.2f median_ms=%.2f p90_ms=%.2f max_ms=%.2f\n", sorted.size(),
+                    sum / double(sorted.size()), sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10],
+                    sorted.back());
+    }
+};
+
+class Game {
+public:
+    Game(const DemoOptions& options, HWND window, FrameRenderer& renderer)
+        : options_(options),
+          window_(window),
+          renderer_(renderer),
+          width_(options.width),
+          height_(options.height) {}
+
+    // Renders until the plug-in's hook is on the end-of-frame method.
+    void waitForHook() {
+        const DWORD start = GetTickCount();
+        int frames = 0;
+        while (!renderer_.endOfFrameHooked()) {
+            if (GetTickCount() - start > DWORD(options_.hookTimeoutSeconds) * 1000) {
+                std::printf("demo: no hook after %d frames\n", frames);
+                return;
+            }
+            pumpMessages();
+            renderer_.frame(options_.clearColor, nullptr);
+            ++frames;
+        }
+        std::printf("demo: hook in place after %d frames\n", frames);
+    }
+
+    void play() {
+        FrameTimes times;
+        for (int frame = 1; frame <= options_.frames; ++frame) {
+            bool timed = frame >= options_.statsFrom;
+            std::vector<const DemoEvent*> captures;
+            for (const DemoEvent& event : options_.events) {
+                if (event.frame != frame) continue;
+                if (event.kind == EventKind::png) {
+                    captures.push_back(&event);
+                    timed = false;
+                } else {
+                    timed = timed && event.kind != EventKind::sleep && event.kind != EventKind::reset;
+                    run(frame, event);
+                }
+            }
+            pumpMessages();
+            RgbImage image;
+            LARGE_INTEGER start;
+            QueryPerformanceCounter(&start);
+            const bool ok = renderer_.frame(options_.clearColor, captures.empty() ? nullptr : &image);
+            if (timed) times.ms.push_back(millisecondsSince(start));
+            if (!ok) std::printf("frame %d: frame failed\n", frame);
+            for (const DemoEvent* event : captures) save(frame, event->text, image);
+            std::fflush(stdout);
+        }
+        times.print();
+    }
+
+private:
+    void run(int frame, const DemoEvent& event) {
+        const SiteAddresses sites = sitesOf(options_.build);
+        switch (event.kind) {
+            case EventKind::voice:
+                passVoiceSite(frame, sites.voice, event.value);
+                break;
+            case EventKind::pause:
+                passPauseSite(frame, "pause", sites.pause, event.value);
+                break;
+            case EventKind::resume:
+                passPauseSite(frame, "resume", sites.resume, event.value);
+                break;
+            case EventKind::f1:
+                pressKey(VK_F1);
+                std::printf("frame %d: key F1\n", frame);
+                break;
+            case EventKind::reset: {
+                if (event.x > 0) {
+                    width_ = event.x;
+                    height_ = event.y;
+                    SetWindowPos(window_, nullptr, 0, 0, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+                }
+                const bool ok = renderer_.reset(width_, height_);
+                std::printf("frame %d: reset %dx%d %s\n", frame, width_, height_, ok ? "ok" : "failed");
+                break;
+            }
+            case EventKind::sleep:
+                Sleep(event.value);
+                std::printf("frame %d: sleep %u ms\n", frame, event.value);
+                break;
+            case EventKind::type:
+                typeText(event.text);
+                std::printf("frame %d: type \"%s\"\n", frame, event.text.c_str());
+                break;
+            case EventKind::click:
+                clickAt(window_, event.x, event.y);
+                std::printf("frame %d: click %d,%d\n", frame, event.x, event.y);
+                break;
+            case EventKind::png:
+                break;
+        }
+    }
+
+    void save(int frame, const std::string& name, const RgbImage& image) {
+        const std::string path = options_.outDir + "\\" + name + ".png";
+        const bool ok = !image.pixels.empty() && writePng(path, image);
+        std::printf("frame %d: png %s%s\n", frame, path.c_str(), ok ? "" : " failed");
+    }
+
+    const DemoOptions& options_;
+    HWND window_;
+    FrameRenderer& renderer_;
+    int width_;
+    int height_;
+};
+
+}  // namespace
+
+int main() {
+    // The plug-in prints through the same C runtime: unbuffered output keeps
+    // its lines in order with ours.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    DemoOptions options;
+    std::string error;
+    if (!parseDemoOptions(commandLineArguments(), options, error)) {
+        std::fprintf(stderr, "orvanta_demo: %s\n%s", error.c_str(), usageText());
+        return 2;
+    }
+    static const char* const kBuildNames[] = {"dx9", "dx10", "none"};
+    std::printf("demo: build %s, window %dx%d, plug-in %s\n", kBuildNames[int(options.build)], options.width,
+                options.height, options.loadPlugin ? options.plugin.c_str() : "(not loaded)");
+
+    if (!prepareHostImage(options.build, error)) {
+        std::printf("demo: host image: %s\n", error.c_str());
+        return 3;
+    }
+    HWND window = createGameWindow(options.width, options.height);
+    if (!window) {
+        std::printf("demo: CreateWindow failed, error %lu\n", GetLastError());
+        return 3;
+    }
+
+    MessageBoxWatcher boxes;
+    boxes.start();
+    if (options.loadPlugin) {
+        if (!LoadLibraryW(toWide(options.plugin).c_str())) {
+            std::printf("demo: LoadLibrary failed, error %lu\n", GetLastError());
+            boxes.stop();
+            return 3;
+        }
+        std::printf("demo: plug-in loaded\n");
+    }
+
+    if (options.build == Build::none) {
+        // No frames: wait for the plug-in's verdict, and a while longer for any second box.
+        if (options.loadPlugin) boxes.waitForFirst(10000);
+        Sleep(2000);
+    } else {
+        auto renderer = options.build == Build::dx9 ? makeD3D9Renderer() : makeD3D10Renderer();
+        if (!renderer->create(window, options.width, options.height, error)) {
+            std::printf("demo: %s\n", error.c_str());
+            boxes.stop();
+            return 4;
+        }
+        Game game(options, window, *renderer);
+        if (options.loadPlugin) game.waitForHook();
+        game.play();
+    }
+
+    boxes.stop();
+    std::printf("message boxes: %d\n", boxes.count());
+    std::printf("demo: end\n");
+    return 0;
+}
