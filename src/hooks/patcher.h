@@ -1,6 +1,7 @@
 #pragma once
 // Opens a range of host code for writing and closes it again. The saved
 // protection is one word for the whole process: never nest the brackets.
+// Both return VirtualProtect's result (nonzero on success).
 
 #include <windows.h>
 
