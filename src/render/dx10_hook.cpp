@@ -1,0 +1,99 @@
+#include "render/dx10_hook.h"
+
+#include <MinHook.h>
+
+#include <cstdio>
+
+#include "core/mod_runtime.h"
+#include "render/overlay_frame.h"
+
+namespace {
+
+constexpr UINT kSdkVersion = 29;
+// Method-table slots, counted from 0 with IUnknown's three methods.
+constexpr int kPresentSlot = 8;
+constexpr int kResizeBuffersSlot = 13;
+
+void* methodOf(void* comObject, int slot) { return (*static_cast<void***>(comObject))[slot]; }
+
+template <class Fn>
+bool hookMethod(void* target, Fn detour, Fn* original) {
+    return MH_CreateHook(target, reinterpret_cast<void*>(detour), reinterpret_cast<void**>(original)) ==
+               MH_OK &&
+           MH_EnableHook(target) == MH_OK;
+}
+
+}  // namespace
+
+bool DX10Hook::install(IRendererBackend* backend, ModRuntime* mod) {
+    g_backend = backend;
+    g_mod = mod;
+
+    while (!GetForegroundWindow()) Sleep(10);
+
+    // A throw-away swap chain: all swap chains of the process share the method code.
+    DXGI_SWAP_CHAIN_DESC desc{};
+    desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    desc.BufferCount = 1;
+    desc.OutputWindow = GetForegroundWindow();
+    desc.Windowed = TRUE;
+    IDXGISwapChain* swapChain = nullptr;
+    ID3D10Device* device = nullptr;
+    if (FAILED(D3D10CreateDeviceAndSwapChain(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, kSdkVersion,
+                                             &desc, &swapChain, &device))) {
+        return false;
+    }
+    void* present = methodOf(swapChain, kPresentSlot);
+    void* resizeBuffers = methodOf(swapChain, kResizeBuffersSlot);
+    swapChain->Release();
+    device->Release();
+
+    if (MH_Initialize() != MH_OK) return false;
+    if (!hookMethod<PresentFn>(present, hkPresent, &oPresent)) return false;
+    return hookMethod<ResizeBuffersFn>(resizeBuffers, hkResizeBuffers, &oResizeBuffers);
+}
+
+void DX10Hook::initialise(IDXGISwapChain* swapChain) {
+    g_swapchain = swapChain;
+    // A swap chain without a Direct3D 10 device: no overlay this time, and
+    // the initialisation is tried again at the next Present.
+    if (FAILED(swapChain->GetDevice(__uuidof(ID3D10Device), reinterpret_cast<void**>(&g_device)))) return;
+    DXGI_SWAP_CHAIN_DESC desc{};
+    swapChain->GetDesc(&desc);
+    g_mod->hwnd = desc.OutputWindow;
+    g_hwnd = desc.OutputWindow;
+    oWndProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongA(g_hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(hkWndProc)));
+    g_backend->init(g_hwnd, g_device);
+    g_mod->init();
+    g_initialized = true;
+    std::printf("[DX10Hook] Initialized\n");
+}
+
+HRESULT __stdcall DX10Hook::hkPresent(IDXGISwapChain* swapChain, UINT syncInterval, UINT flags) {
+    if (!g_initialized && !g_initFailed) {
+        g_initFailed =
+            !runGuarded("[DX10Hook] Initialization failed", [swapChain] { initialise(swapChain); });
+    }
+    if (g_initialized) runOverlayFrame("[DX10Hook] Frame failed", *g_backend, *g_mod);
+    return oPresent(swapChain, syncInterval, flags);
+}
+
+HRESULT __stdcall DX10Hook::hkResizeBuffers(IDXGISwapChain* swapChain, UINT bufferCount, UINT width,
+                                            UINT height, DXGI_FORMAT format, UINT flags) {
+    // Before the first Present has set Dear ImGui up there is nothing to drop:
+    // its Direct3D 10 backend must not be called without its context.
+    const bool overlayReady = g_backend && g_initialized;
+    if (overlayReady) g_backend->invalidateDevice();
+    const HRESULT result = oResizeBuffers(swapChain, bufferCount, width, height, format, flags);
+    if (SUCCEEDED(result) && overlayReady) g_backend->recreateDevice();
+    return result;
+}
+
+LRESULT CALLBACK DX10Hook::hkWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (g_backend && g_backend->wndProc(hwnd, msg, wParam, lParam) != 0) return 1;
+    if (oWndProc) return CallWindowProcA(oWndProc, hwnd, msg, wParam, lParam);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
