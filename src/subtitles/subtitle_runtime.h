@@ -1,6 +1,10 @@
 #pragma once
 // The timeline of the subtitle line that is playing: which segment shows at a
 // given steady-clock instant. Ticked by its caller; no thread of its own.
+//
+// A segment shows for its own duration, or for the line's total duration when
+// it has none; the line ends when a segment runs out at or after the line's
+// end, or after its last segment.
 
 #include <chrono>
 #include <cstdint>
@@ -13,7 +17,15 @@ class SubtitleRuntime {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Seconds to nanoseconds, truncated toward zero; a product outside the
+    // signed 64-bit range, or not a number, gives the most negative count.
+    static std::chrono::nanoseconds toNanoseconds(double seconds);
+
+    // Begins a new line, reading the clock for its start.
     void start(const std::vector<SubtitleSegment>& segments, std::chrono::nanoseconds total);
+    // The same, started at a given instant.
+    void start(const std::vector<SubtitleSegment>& segments, std::chrono::nanoseconds total,
+               Clock::time_point now);
     void advance(Clock::time_point now);
     void update(Clock::time_point now);
     void reset();
@@ -21,6 +33,9 @@ public:
     bool active() const { return playing; }
 
 private:
+    bool begin(const std::vector<SubtitleSegment>& newSegments, std::chrono::nanoseconds total);
+    std::chrono::nanoseconds lengthOf(const SubtitleSegment& segment) const;
+
     std::vector<SubtitleSegment> segments;
     std::uint32_t index = 0;
     std::string text;

@@ -1,0 +1,258 @@
+// The subtitle database.
+//
+// Loading reads subtitles.json whole and scans it for "key": "value" pairs.
+// The scanner never rejects a file: bytes outside a quoted key are skipped,
+// an unquoted value runs to the next comma or closing brace (line end
+// included), and the scan stops quietly at an unfinished key or a key without
+// a colon. Nesting is not recognised.
+//
+// Markup: "<duration=N>" (the first one) gives the line's length in seconds;
+// "<wait=N>" ends a segment and gives it N seconds. Other bracketed text stays
+// in the text as written.
+
+#include "subtitles/subtitle_core.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::string_view kDurationTag = "<duration=";
+constexpr std::string_view kWaitTag = "wait=";
+
+// The C locale's isspace, whatever locale the host process has set.
+bool isSpace(unsigned char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
+std::size_t skipSpace(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && isSpace(static_cast<unsigned char>(text[pos]))) ++pos;
+    return pos;
+}
+
+std::string_view trimSpace(std::string_view text) {
+    const std::size_t first = skipSpace(text, 0);
+    std::size_t last = text.size();
+    while (last > first && isSpace(static_cast<unsigned char>(text[last - 1]))) --last;
+    return text.substr(first, last - first);
+}
+
+// std::stod without its exceptions: no number, or one strtod reports as out
+// of range (overflow, or an inexact result below the normal range), gives 0.
+double readNumber(std::string_view text) {
+    const std::string terminated(text);  // strtod needs the terminating zero
+    const char* begin = terminated.c_str();
+    char* end = nullptr;
+    const int savedErrno = errno;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    const bool outOfRange = errno == ERANGE;
+    errno = savedErrno;
+    return end == begin || outOfRange ? 0.0 : value;
+}
+
+// Reads the whole file as raw bytes. False when it cannot be opened or read
+// (a directory opens on some systems and only fails at the first read).
+bool readFile(const std::string& path, std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    std::rewind(file);
+    char chunk[4096];
+    std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    bytes.assign(chunk, got);
+    if (got == sizeof chunk && size > static_cast<long>(got)) {
+        // The size only spares the copies of a growing buffer: reading goes on to the end.
+        bytes.resize(static_cast<std::size_t>(size));
+        bytes.resize(got + std::fread(bytes.data() + got, 1, bytes.size() - got, file));
+    }
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+// Reads a quoted string whose opening double quote is just before `pos`.
+// Returns false when the text ends before the closing quote; `out` then holds
+// what was read up to the end. `pos` ends after the closing quote or at the end.
+bool readQuoted(std::string_view text, std::size_t& pos, std::string& scratch, std::string& out) {
+    const std::size_t start = pos;
+    while (pos < text.size() && text[pos] != '"' && text[pos] != '\\') ++pos;
+    if (pos < text.size() && text[pos] == '"') {  // the common case: nothing escaped
+        out.assign(text.data() + start, pos - start);
+        ++pos;
+        return true;
+    }
+    scratch.assign(text.data() + start, pos - start);
+    bool closed = false;
+    while (pos < text.size()) {
+        const char byte = text[pos++];
+        if (byte == '"') {
+            closed = true;
+            break;
+        }
+        if (byte != '\\' || pos == text.size()) {
+            scratch += byte;  // a backslash that ends the file stands for itself
+            continue;
+        }
+        const char escaped = text[pos++];
+        scratch += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+    }
+    out.assign(scratch);  // a fresh copy, sized to fit: the table keeps it
+    return closed;
+}
+
+// The first duration tag as [p, q], or false when there is none.
+bool findDurationTag(const std::string& text, std::size_t& p, std::size_t& q) {
+    p = text.find(kDurationTag);
+    if (p == std::string::npos) return false;
+    q = text.find('>', p);
+    return q != std::string::npos;
+}
+
+void appendSegment(std::vector<SubtitleSegment>& segments, std::string_view text, double duration) {
+    const std::string_view trimmed = trimSpace(text);
+    if (!trimmed.empty()) segments.push_back(SubtitleSegment{std::string(trimmed), duration});
+}
+
+std::string formatKey(unsigned int id) {
+    char key[11];
+    std::snprintf(key, sizeof key, "0x%08x", id);
+    return key;
+}
+
+}  // namespace
+
+std::size_t SubtitleEngine::scan(std::string_view bytes) {
+    // Sizing the table once saves most of the rehashing. Every pair has a
+    // colon, and none of the file's own keys fits in fewer than 16 bytes.
+    const auto colons = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ':'));
+    entries.reserve(entries.size() + std::min(colons, bytes.size() / 16));
+
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    std::string scratch;
+    std::string key;
+    std::string value;
+    while (true) {
+        pos = skipSpace(bytes, pos);
+        if (pos == bytes.size()) break;
+        if (bytes[pos] != '"') {
+            ++pos;
+            continue;
+        }
+        ++pos;
+        if (!readQuoted(bytes, pos, scratch, key)) break;
+
+        pos = skipSpace(bytes, pos);
+        const std::size_t colon = bytes.find(':', pos);
+        if (colon == std::string_view::npos) break;
+        pos = skipSpace(bytes, colon + 1);
+
+        if (pos == bytes.size()) {
+            value.clear();
+        } else if (bytes[pos] == '"') {
+            ++pos;
+            readQuoted(bytes, pos, scratch, value);  // an unfinished value is kept as read
+        } else {
+            std::size_t stop = bytes.find_first_of(",}", pos);
+            if (stop == std::string_view::npos) stop = bytes.size();
+            value.assign(bytes.data() + pos, stop - pos);
+            pos = stop;
+        }
+
+        if (!key.empty()) {
+            entries.insert_or_assign(std::move(key), std::move(value));
+            ++count;
+        }
+        key.clear();
+        value.clear();
+
+        const std::size_t comma = bytes.find(',', pos);
+        pos = comma == std::string_view::npos ? bytes.size() : comma + 1;
+    }
+    return count;
+}
+
+bool SubtitleEngine::load(const std::string& path) {
+    std::string bytes;
+    if (!readFile(path, bytes)) {
+        std::printf("[SubtitleEngine] FAILED to open file: %s\n", path.c_str());
+        return false;
+    }
+    const std::size_t count = bytes.empty() ? 0 : scan(bytes);
+    std::printf("[SubtitleEngine] LOAD complete: %zu entries\n", count);
+    return true;
+}
+
+std::string SubtitleEngine::makeKey(unsigned int id) { return formatKey(id); }
+
+std::string SubtitleEngine::makeAltKey(unsigned int id) {
+    return formatKey((id & 0x0FFFFFFFu) | 0x20000000u);
+}
+
+std::string SubtitleEngine::getRaw(unsigned int id) const {
+    // Lines with bit 29 set are filed under their own key first, the others
+    // under the key with a leading 2.
+    const bool ownFirst = (id & 0x20000000u) != 0;
+    const std::string first = ownFirst ? makeKey(id) : makeAltKey(id);
+    const std::string second = ownFirst ? makeAltKey(id) : makeKey(id);
+    auto found = entries.find(first);
+    if (found == entries.end()) found = entries.find(second);
+    return found == entries.end() ? std::string() : found->second;
+}
+
+std::string SubtitleEngine::stripTags(const std::string& text) {
+    std::size_t p, q;
+    if (!findDurationTag(text, p, q)) return text;
+    std::string stripped = text;
+    stripped.erase(p, q - p + 1);
+    return stripped;
+}
+
+double SubtitleEngine::extractDuration(const std::string& text) {
+    std::size_t p, q;
+    if (!findDurationTag(text, p, q)) return 0.0;
+    const std::size_t number = p + kDurationTag.size();
+    return readNumber(std::string_view(text).substr(number, q - number));
+}
+
+std::vector<SubtitleSegment> SubtitleEngine::parseSegments(const std::string& text) {
+    const std::string_view view(text);
+    std::vector<SubtitleSegment> segments;
+    std::string current;
+    // The first '>' at or after the position; npos once there is none left,
+    // so brackets that never close cost one search, not one each.
+    std::size_t close = view.find('>');
+    std::size_t i = 0;
+    while (i < view.size()) {
+        if (view[i] != '<') {
+            std::size_t next = view.find('<', i);
+            if (next == std::string_view::npos) next = view.size();
+            current.append(view.data() + i, next - i);
+            i = next;
+            continue;
+        }
+        if (close != std::string_view::npos && close < i) close = view.find('>', i);
+        if (close != std::string_view::npos) {
+            const std::string_view inner = view.substr(i + 1, close - i - 1);
+            if (inner.substr(0, kWaitTag.size()) == kWaitTag) {
+                appendSegment(segments, current, readNumber(inner.substr(kWaitTag.size())));
+                current.clear();
+                i = close + 1;
+                continue;
+            }
+        }
+        current += '<';
+        ++i;
+    }
+    appendSegment(segments, current, 0.0);
+    return segments;
+}
+
+std::vector<SubtitleSegment> SubtitleEngine::getSegments(unsigned int id) const {
+    const std::string raw = getRaw(id);
+    if (raw.empty()) return {};
+    return parseSegments(stripTags(raw));
+}
