@@ -157,6 +157,12 @@ TEST(ShapeGlyphs, ChoosesFormsFromNeighbours) {
     }
 }
 
+TEST(RenderRef, BuildsTheTableOnFirstUse) {
+    ShapingEngine::glyphs.clear();
+    EXPECT_EQ(rendered("0628 0628"), "FE90 FE91");
+    EXPECT_EQ(ShapingEngine::glyphs.size(), 40u);
+}
+
 TEST(RenderRef, LigaturesShapesAndDisplayOrder) {
     const Case cases[] = {
         {"empty", "", ""},
