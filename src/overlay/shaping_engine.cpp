@@ -158,7 +158,7 @@ void join_lam_alef(std::wstring& text) {
     text.resize(out);
 }
 
-// Reverses text[begin, end) unless it ends in spaces, which stay behind it.
+// Reverses text[begin, end) less the spaces at its end, which stay in place.
 void reverse_stretch(std::wstring& text, std::size_t begin, std::size_t end) {
     while (end > begin && text[end - 1] == L' ') --end;
     std::reverse(text.begin() + static_cast<std::ptrdiff_t>(begin),
@@ -206,7 +206,8 @@ const ShapingEngine::Glyph& ShapingEngine::lookup(int codePoint) {
 }
 
 void ShapingEngine::shape_glyphs(std::wstring& text) {
-    // The letters without their marks: the neighbours every choice reads.
+    // The text without its marks, unchanged while forms are chosen: the
+    // neighbours every choice reads.
     std::wstring letters;
     letters.reserve(text.size());
     for (const wchar_t c : text) {
