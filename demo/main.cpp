@@ -224,7 +224,7 @@ private:
                 std::printf("frame %d: sleep %u ms\n", frame, event.value);
                 break;
             case EventKind::type:
-                typeText(event.text);
+                typeText(window_, event.text);
                 std::printf("frame %d: type \"%s\"\n", frame, event.text.c_str());
                 break;
             case EventKind::click:

@@ -43,8 +43,8 @@ constexpr std::array<int, 29> kLengthBase{3,  4,  5,  6,  7,  8,  9,  10, 11,  1
 constexpr std::array<int, 29> kLengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 
-// A copy of the byte just before: length 3..258 at distance 1.
-void repeatPrevious(BitWriter& w, int length) {
+// A copy of the pixel just before: length 3..258 at distance 3.
+void repeatPreviousPixel(BitWriter& w, int length) {
     int index = 28;
     if (length < 258) {
         index = 0;
@@ -52,7 +52,7 @@ void repeatPrevious(BitWriter& w, int length) {
     }
     literalOrLength(w, 257 + index);
     w.bits(std::uint32_t(length - kLengthBase[index]), kLengthExtra[index]);
-    w.code(0, 5);  // distance code 0: distance 1
+    w.code(2, 5);  // distance code 2: distance 3
 }
 
 std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data) {
@@ -63,11 +63,11 @@ std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data) {
     std::size_t i = 0;
     while (i < data.size()) {
         std::size_t run = 0;
-        if (i > 0) {
-            while (run < 258 && i + run < data.size() && data[i + run] == data[i - 1]) ++run;
+        if (i >= 3) {
+            while (run < 258 && i + run < data.size() && data[i + run] == data[i + run - 3]) ++run;
         }
         if (run >= 3) {
-            repeatPrevious(w, int(run));
+            repeatPreviousPixel(w, int(run));
             i += run;
         } else {
             literalOrLength(w, data[i]);
@@ -117,13 +117,12 @@ void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<s
 
 std::vector<std::uint8_t> encodePng(const RgbImage& image) {
     const std::size_t stride = std::size_t(image.width) * 3;
-    std::vector<std::uint8_t> filtered;
-    filtered.reserve((stride + 1) * std::size_t(image.height));
+    std::vector<std::uint8_t> rows;  // each row behind its filter-type byte
+    rows.reserve((stride + 1) * std::size_t(image.height));
     for (int y = 0; y < image.height; ++y) {
         const std::uint8_t* row = image.pixels.data() + stride * std::size_t(y);
-        filtered.push_back(1);  // Sub: each byte minus the same byte of the pixel to its left
-        for (std::size_t x = 0; x < stride; ++x)
-            filtered.push_back(std::uint8_t(row[x] - (x >= 3 ? row[x - 3] : 0)));
+        rows.push_back(0);  // no filter: plain rows are quick to read back
+        rows.insert(rows.end(), row, row + stride);
     }
 
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -133,7 +132,7 @@ std::vector<std::uint8_t> encodePng(const RgbImage& image) {
     header.insert(header.end(),
                   {8, 2, 0, 0, 0});  // 8 bits per sample, RGB, deflate, adaptive filters, no interlace
     chunk(png, "IHDR", header);
-    chunk(png, "IDAT", zlibCompress(filtered));
+    chunk(png, "IDAT", zlibCompress(rows));
     chunk(png, "IEND", {});
     return png;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Writes 8-bit RGB images as PNG files. Rows are filtered with the Sub filter
-// and compressed with fixed-Huffman deflate and byte runs, which makes the
-// large flat areas of a rendered frame small without a compression library.
+// Writes 8-bit RGB images as PNG files. Rows are stored unfiltered and
+// compressed with fixed-Huffman deflate, coding runs of pixels that repeat the
+// pixel to their left as copies: the large flat areas of a rendered frame
+// become small without a compression library.
 
 #include <cstdint>
 #include <string>

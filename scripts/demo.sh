@@ -1,9 +1,65 @@
 #!/usr/bin/env bash
-# Builds Orvanta.asi and runs it in the stand-in game, printing where the
-# frames it saved are.
+# Builds Orvanta.asi and the stand-in game, runs the plug-in in it with the
+# sample subtitles (demo/sample/subtitles.json: English and Arabic lines with
+# wait segments) and DejaVu Sans as subtitles.ttf, and prints where the frames
+# it saved are.
+#   scripts/demo.sh [dx9|dx10] [--measure]
+# dx9 (the default) or dx10 picks the build of the game to stand in for;
+# --measure also compares frame times with and without the plug-in while a
+# subtitle is shown. ORVANTA_BUILD_DIR overrides the build folder
+# (build/windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT="$PWD"
 scripts/setup.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target Orvanta
-echo "Orvanta.asi: $PWD/build/windows/bin/Orvanta.asi"
+
+GAME_BUILD=dx9
+MEASURE=0
+for arg in "$@"; do
+    case "$arg" in
+        dx9 | dx10) GAME_BUILD="$arg" ;;
+        --measure) MEASURE=1 ;;
+        *) echo "usage: scripts/demo.sh [dx9|dx10] [--measure]" >&2 && exit 2 ;;
+    esac
+done
+
+BUILD_DIR="${ORVANTA_BUILD_DIR:-$ROOT/build/windows}"
+cmake --preset windows -B "$BUILD_DIR" >/dev/null
+cmake --build "$BUILD_DIR" --target Orvanta orvanta_demo
+
+OUT="$BUILD_DIR/demo/$GAME_BUILD"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+RUN="$(mktemp -d)"
+trap 'rm -rf "$RUN"' EXIT
+# The plug-in finds its files beside itself, as in the game's plug-in folder.
+cp "$BUILD_DIR/bin/Orvanta.asi" "$ROOT/demo/sample/subtitles.json" "$RUN/"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$RUN/subtitles.ttf"
+
+winpath() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
+stand_in_game() {
+    (cd "$RUN" && "$ROOT/scripts/wine-run.sh" "$BUILD_DIR/bin/orvanta_demo.exe" "$GAME_BUILD" \
+        --plugin="$(winpath "$RUN/Orvanta.asi")" --out="$(winpath "$OUT")" "$@" 2>/dev/null)
+}
+
+echo "== the stand-in game ($GAME_BUILD) with Orvanta.asi"
+stand_in_game \
+    2:voice=0x1a000101 2:png=1-english 3:sleep=3000 3:png=2-english-after-wait \
+    4:voice=0x1a000102 4:png=3-arabic 5:sleep=3000 5:png=4-arabic-after-wait \
+    6:voice=0x1a000103 6:png=5-two-lines 7:f1 7:png=6-settings-window 8:f1 | tee "$OUT/output.txt"
+
+if [ "$MEASURE" -eq 1 ]; then
+    echo "== frame times while a subtitle is shown, with and without the plug-in"
+    script=(2:voice=0x1a000104 --frames=30 --stats-from=5)
+    median() { sed -n 's/^stats: .*median_ms=\([0-9.]*\).*/\1/p' "$1"; }
+    stand_in_game "${script[@]}" >"$OUT/measure-with-plugin.txt"
+    stand_in_game --no-plugin "${script[@]}" >"$OUT/measure-without-plugin.txt"
+    grep '^stats:' "$OUT/measure-with-plugin.txt" | sed 's/^/with plug-in:    /'
+    grep '^stats:' "$OUT/measure-without-plugin.txt" | sed 's/^/without plug-in: /'
+    awk -v a="$(median "$OUT/measure-with-plugin.txt")" -v b="$(median "$OUT/measure-without-plugin.txt")" \
+        'BEGIN { printf "frame-time ratio (median, with / without): %.3f\n", a / b }'
+fi
+
+echo
+echo "Frames saved in $OUT:"
+ls -1 "$OUT"/*.png

@@ -1,0 +1,204 @@
+// The Direct3D 10 hook: installation and the ResizeBuffers hook on real
+// Direct3D 10, and what its Present detour does with a swap chain that yields
+// no device or when the plug-in fails, with a stand-in swap chain and a
+// recording backend. The tests never call Present through the hook: a real
+// first frame would patch the game's code, which this process does not have.
+#include <gtest/gtest.h>
+
+#include <MinHook.h>
+#include <d3d10.h>
+#include <dxgi.h>
+
+#include "core/mod_runtime.h"
+#include "hook_test_support.h"
+#include "render/dx10_hook.h"
+
+namespace {
+
+ModRuntime runtime;  // handed to the hook, never initialised here
+
+// A swap chain that answers only what the hook asks of it on its first Present.
+class StandInSwapChain : public IDXGISwapChain {
+public:
+    StandInSwapChain(ID3D10Device* device, HWND window) : device_(device), window_(window) {}
+
+    int getDeviceCalls = 0;
+
+    HRESULT STDMETHODCALLTYPE GetDevice(REFIID, void** device) override {
+        ++getDeviceCalls;
+        *device = device_;
+        return device_ ? S_OK : E_NOINTERFACE;
+    }
+    HRESULT STDMETHODCALLTYPE GetDesc(DXGI_SWAP_CHAIN_DESC* desc) override {
+        *desc = {};
+        desc->OutputWindow = window_;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetParent(REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Present(UINT, UINT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetBuffer(UINT, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetFullscreenState(WINBOOL, IDXGIOutput*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFullscreenState(WINBOOL*, IDXGIOutput**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT, UINT, UINT, DXGI_FORMAT, UINT) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE ResizeTarget(const DXGI_MODE_DESC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetContainingOutput(IDXGIOutput**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetLastPresentCount(UINT*) override { return E_NOTIMPL; }
+
+private:
+    ID3D10Device* device_;
+    HWND window_;
+};
+
+constexpr HRESULT kGameResult = 0x1234;
+struct PresentCall {
+    IDXGISwapChain* swapChain;
+    UINT syncInterval;
+    UINT flags;
+    bool operator==(const PresentCall&) const = default;
+};
+std::vector<PresentCall> gamePresents;
+HRESULT __stdcall gamePresent(IDXGISwapChain* swapChain, UINT syncInterval, UINT flags) {
+    gamePresents.push_back({swapChain, syncInterval, flags});
+    return kGameResult;
+}
+
+class Dx10HookTest : public testing::Test {
+protected:
+    void SetUp() override {
+        gamePresents.clear();
+        DX10Hook::g_backend = &backend;
+        DX10Hook::g_mod = &runtime;
+        DX10Hook::oPresent = gamePresent;
+    }
+
+    void TearDown() override {
+        if (swapChain) swapChain->Release();
+        if (device) device->Release();
+        DX10Hook::g_backend = nullptr;
+        DX10Hook::g_mod = nullptr;
+        DX10Hook::g_initialized = false;
+        DX10Hook::g_initFailed = false;
+        DX10Hook::g_swapchain = nullptr;
+        DX10Hook::g_device = nullptr;
+        DX10Hook::g_hwnd = nullptr;
+        DX10Hook::oPresent = nullptr;
+        DX10Hook::oResizeBuffers = nullptr;
+        DX10Hook::oWndProc = nullptr;
+    }
+
+    void createSwapChain() {
+        DXGI_SWAP_CHAIN_DESC desc{};
+        desc.BufferDesc.Width = 320;
+        desc.BufferDesc.Height = 240;
+        desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+        desc.BufferCount = 1;
+        desc.OutputWindow = window.hwnd;
+        desc.Windowed = TRUE;
+        ASSERT_HRESULT_SUCCEEDED(D3D10CreateDeviceAndSwapChain(
+            nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &desc, &swapChain, &device));
+    }
+
+    TestWindow window;
+    RecordingBackend backend;
+    IDXGISwapChain* swapChain = nullptr;
+    ID3D10Device* device = nullptr;
+};
+
+TEST_F(Dx10HookTest, InstallFailsWhenMinHookFails) {
+    // MinHook already started by someone else: its MH_Initialize reports an error.
+    ASSERT_EQ(MH_Initialize(), MH_OK);
+    EXPECT_FALSE(DX10Hook::install(&backend, &runtime));
+    MH_Uninitialize();
+}
+
+TEST_F(Dx10HookTest, ResizeBuffersPassesThroughTheHook) {
+    ASSERT_TRUE(DX10Hook::install(&backend, &runtime));
+    createSwapChain();
+    struct Case {
+        const char* name;
+        bool overlayReady;
+        bool holdBackBuffer;  // a referenced back buffer makes the resize fail
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"before the first Present", false, false, {}},
+        {"failed resize", true, true, {"invalidateDevice"}},
+        {"successful resize", true, false, {"invalidateDevice", "recreateDevice"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.calls.clear();
+        DX10Hook::g_initialized = c.overlayReady;
+        ID3D10Texture2D* backBuffer = nullptr;
+        if (c.holdBackBuffer) {
+            ASSERT_HRESULT_SUCCEEDED(
+                swapChain->GetBuffer(0, __uuidof(ID3D10Texture2D), reinterpret_cast<void**>(&backBuffer)));
+        }
+        EXPECT_EQ(SUCCEEDED(swapChain->ResizeBuffers(0, 200, 100, DXGI_FORMAT_UNKNOWN, 0)),
+                  !c.holdBackBuffer);
+        if (backBuffer) backBuffer->Release();
+        EXPECT_EQ(backend.calls, c.calls);
+    }
+    MH_DisableHook(MH_ALL_HOOKS);
+    MH_Uninitialize();
+}
+
+TEST_F(Dx10HookTest, PresentWithoutDeviceSkipsTheOverlayAndRetriesNextTime) {
+    StandInSwapChain noDevice(nullptr, window.hwnd);
+    // A Present that only tests occlusion goes through unchanged too.
+    EXPECT_EQ(DX10Hook::hkPresent(&noDevice, 1, DXGI_PRESENT_TEST), kGameResult);
+    EXPECT_EQ(DX10Hook::hkPresent(&noDevice, 0, 0), kGameResult);
+
+    EXPECT_EQ(noDevice.getDeviceCalls, 2);
+    EXPECT_TRUE(backend.calls.empty());
+    EXPECT_FALSE(DX10Hook::g_initialized);
+    EXPECT_EQ(gamePresents, (std::vector<PresentCall>{{&noDevice, 1, DXGI_PRESENT_TEST}, {&noDevice, 0, 0}}));
+}
+
+TEST_F(Dx10HookTest, FailuresInThePlugInNeverReachTheGamesPresent) {
+    int deviceStandIn = 0;
+    StandInSwapChain chain(reinterpret_cast<ID3D10Device*>(&deviceStandIn), window.hwnd);
+    struct Case {
+        const char* name;
+        std::string throwIn;
+        bool initialized;
+        std::vector<std::string> calls;  // after two frames
+    };
+    const Case cases[] = {
+        // A failed one-time initialisation is not tried again: the window is already subclassed.
+        {"initialisation", "init", false, {"init"}},
+        {"frame", "newFrame", true, {"newFrame", "newFrame"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.calls.clear();
+        backend.throwIn = c.throwIn;
+        gamePresents.clear();
+        DX10Hook::g_initialized = c.initialized;
+        DX10Hook::g_initFailed = false;
+
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(DX10Hook::hkPresent(&chain, 0, 0), kGameResult);
+        EXPECT_EQ(DX10Hook::hkPresent(&chain, 0, 0), kGameResult);
+        const std::string output = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(gamePresents.size(), 2u);
+        EXPECT_EQ(backend.calls, c.calls);
+        EXPECT_NE(output.find(c.throwIn + " broke\n"), std::string::npos) << output;
+    }
+    EXPECT_EQ(chain.getDeviceCalls, 1);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The Direct3D 9 hook: its Reset hook on a real device, and what its EndScene
+// detour does when the plug-in fails, with a recording backend in place of
+// Dear ImGui. The tests never call EndScene through the hook: a real first
+// frame would patch the game's code, which this process does not have.
+#include <gtest/gtest.h>
+
+#include <d3d9.h>
+
+#include "core/mod_runtime.h"
+#include "hook_test_support.h"
+#include "render/dx9_hook.h"
+
+namespace {
+
+ModRuntime runtime;  // handed to the hook, never initialised here
+
+constexpr HRESULT kGameResult = 0x1234;
+int gameEndSceneCalls = 0;
+HRESULT __stdcall gameEndScene(IDirect3DDevice9*) {
+    ++gameEndSceneCalls;
+    return kGameResult;
+}
+
+class Dx9HookTest : public testing::Test {
+protected:
+    void SetUp() override { gameEndSceneCalls = 0; }
+
+    void TearDown() override {
+        if (device) device->Release();
+        if (d3d) d3d->Release();
+        DX9Hook::g_backend = nullptr;
+        DX9Hook::g_mod = nullptr;
+        DX9Hook::g_initialized = false;
+        DX9Hook::g_initFailed = false;
+        DX9Hook::g_device = nullptr;
+        DX9Hook::g_hwnd = nullptr;
+        DX9Hook::oEndScene = nullptr;
+        DX9Hook::oReset = nullptr;
+        DX9Hook::oWndProc = nullptr;
+    }
+
+    D3DPRESENT_PARAMETERS presentParameters() const {
+        D3DPRESENT_PARAMETERS params{};
+        params.Windowed = TRUE;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.BackBufferWidth = 320;
+        params.BackBufferHeight = 240;
+        params.hDeviceWindow = window.hwnd;
+        return params;
+    }
+
+    void createDevice() {
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS params = presentParameters();
+        ASSERT_HRESULT_SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.hwnd,
+                                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device));
+    }
+
+    TestWindow window;
+    RecordingBackend backend;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+};
+
+TEST_F(Dx9HookTest, ResetDropsDeviceObjectsAndRebuildsThemOnlyAfterSuccess) {
+    ASSERT_TRUE(DX9Hook::install(&backend, &runtime));
+    createDevice();
+    struct Case {
+        const char* name;
+        bool valid;
+        std::vector<std::string> calls;
+    };
+    // A failed reset first: the next successful one must still rebuild.
+    const Case cases[] = {
+        {"invalid parameters", false, {"invalidateDevice"}},
+        {"valid parameters", true, {"invalidateDevice", "recreateDevice"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.calls.clear();
+        D3DPRESENT_PARAMETERS params = presentParameters();
+        if (!c.valid) params.SwapEffect = static_cast<D3DSWAPEFFECT>(0);
+        EXPECT_EQ(SUCCEEDED(device->Reset(&params)), c.valid);
+        EXPECT_EQ(backend.calls, c.calls);
+    }
+    DX9Hook::remove();
+}
+
+TEST_F(Dx9HookTest, FailuresInThePlugInNeverReachTheGamesEndScene) {
+    createDevice();
+    struct Case {
+        const char* name;
+        std::string throwIn;
+        bool initialized;
+        std::vector<std::string> calls;  // after two frames
+    };
+    const Case cases[] = {
+        // A failed one-time initialisation is not tried again: the window is already subclassed.
+        {"initialisation", "init", false, {"init"}},
+        {"frame", "newFrame", true, {"newFrame", "newFrame"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.calls.clear();
+        backend.throwIn = c.throwIn;
+        gameEndSceneCalls = 0;
+        DX9Hook::g_backend = &backend;
+        DX9Hook::g_mod = &runtime;
+        DX9Hook::g_initialized = c.initialized;
+        DX9Hook::g_initFailed = false;
+        DX9Hook::oEndScene = gameEndScene;
+
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(DX9Hook::hkEndScene(device), kGameResult);
+        EXPECT_EQ(DX9Hook::hkEndScene(device), kGameResult);
+        const std::string output = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(gameEndSceneCalls, 2);
+        EXPECT_EQ(backend.calls, c.calls);
+        EXPECT_NE(output.find(c.throwIn + " broke\n"), std::string::npos) << output;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// What the renderer-hook tests share: a backend that records the calls the
+// hooks make and can be told to throw, and a real top-level window in front.
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "render/renderer_backend.h"
+
+class RecordingBackend : public IRendererBackend {
+public:
+    void init(HWND, void*) override { record("init"); }
+    void shutdown() override { record("shutdown"); }
+    void newFrame() override { record("newFrame"); }
+    void render() override { record("render"); }
+    void invalidateDevice() override { record("invalidateDevice"); }
+    void recreateDevice() override { record("recreateDevice"); }
+    long wndProc(HWND, unsigned int, unsigned int, long) override {
+        record("wndProc");
+        return handled;
+    }
+
+    std::vector<std::string> calls;
+    std::string throwIn;  // name of the call that throws
+    long handled = 0;     // what wndProc reports
+
+private:
+    void record(const char* call) {
+        calls.emplace_back(call);
+        if (throwIn == call) throw std::runtime_error(std::string(call) + " broke");
+    }
+};
+
+// A visible window brought to the front, destroyed with the object.
+class TestWindow {
+public:
+    TestWindow();
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    HWND hwnd = nullptr;
+    // Messages the window's own procedure received.
+    static inline std::vector<UINT> received;
+};
