@@ -7,10 +7,11 @@ class SubtitleConfig {
 public:
     static SubtitleConfig& instance();
 
+    // On Orvanta.ini beside the plug-in (Windows build only).
     bool load();
     bool save() const;
 
-    // The file logic, on any path.
+    // The file logic, on any UTF-8 path.
     bool loadFrom(const std::string& path);
     bool saveTo(const std::string& path) const;
 };

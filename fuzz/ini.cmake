@@ -1,0 +1,1 @@
+orvanta_add_fuzzer(ini_fuzzer)

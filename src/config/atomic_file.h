@@ -1,0 +1,12 @@
+#pragma once
+// Replaces a file's content as a whole. The new content goes to a temporary
+// file beside the target, which takes the target's place in one step only once
+// every byte of it was written; on any failure the old file stays as it was.
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+// `path` is UTF-8. The stream is opened in its default (text) mode. Returns
+// false, leaving no temporary file behind, when any step fails.
+bool writeFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& writeContent);

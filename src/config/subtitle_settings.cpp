@@ -1,0 +1,3 @@
+#include "config/subtitle_settings.h"
+
+SubtitleSettings g_subtitleSettings;
