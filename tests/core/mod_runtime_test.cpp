@@ -1,0 +1,407 @@
+// The mod runtime driven frame by frame through a real Dear ImGui context with
+// a headless renderer side; results are read back from Dear ImGui's state.
+#include "core/mod_runtime.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../overlay/headless_imgui.h"
+#include "core/audio_system.h"
+#include "core/dll_path.h"
+#include "mod_runtime_test_files.h"
+
+// The test program stands in for start-up, which owns the plug-in path.
+char dllPath[260];
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr unsigned kAlpha = 0x00000a01;
+constexpr unsigned kBravo = 0x00000b02;
+constexpr unsigned kTwoPart = 0x00000c03;
+constexpr unsigned kNoSubtitle = 0x00000d04;
+
+class ModRuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_subtitleSettings = SubtitleSettings{};
+        g_subtitleSettings.font = ImGui::GetIO().Fonts->AddFontDefault();
+        g_AudioQueue.clear();
+        mod.engine.entries = {
+            {"0x00000a01", "<duration=60>Alpha"},
+            {"0x00000b02", "<duration=60>Bravo"},
+            {"0x00000c03", "<duration=60>First part<wait=0.001>Second part"},
+        };
+        // The identifier handled last lives for the whole process: start every
+        // test from one that no test plays.
+        push({kNoSubtitle});
+        frame();
+    }
+    void TearDown() override {
+        g_AudioQueue.clear();
+        g_subtitleSettings = SubtitleSettings{};
+    }
+
+    static void push(std::initializer_list<unsigned> ids) {
+        for (unsigned id : ids) g_AudioQueue.push(id);
+    }
+    void frame() {
+        imgui.frame([&] { mod.update(); });
+    }
+    // The subtitle drawn in the last frame, or empty when no subtitle window was submitted.
+    std::string subtitle() const {
+        if (HeadlessImGui::submitted("SubtitleOverlay") == nullptr) return {};
+        std::string text = imgui.drawnText();
+        const size_t first = text.find_first_not_of(" \r\n");
+        const size_t last = text.find_last_not_of(" \r\n");
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    }
+    // A frame after the two-part line's first segment has run out.
+    void frameAfterFirstPart() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        frame();
+    }
+
+    HeadlessImGui imgui;
+    ModRuntime mod;
+};
+
+TEST_F(ModRuntimeTest, HandlesEveryIdentifierOfAFrameInOrder) {
+    push({kAlpha, kBravo});
+    frame();
+    EXPECT_EQ(subtitle(), "Bravo");
+
+    push({kAlpha, kNoSubtitle});
+    frame();
+    EXPECT_EQ(subtitle(), "Alpha");
+}
+
+TEST_F(ModRuntimeTest, DropsARepeatedIdentifierUntilAnotherCameBetween) {
+    push({kTwoPart});
+    frame();
+    EXPECT_EQ(subtitle(), "First part");
+    frameAfterFirstPart();
+    ASSERT_EQ(subtitle(), "Second part");
+
+    push({kTwoPart});  // a repeat: would restart the line
+    frame();
+    EXPECT_EQ(subtitle(), "Second part");
+
+    push({kNoSubtitle});  // no subtitle: the playing line goes on
+    frame();
+    EXPECT_EQ(subtitle(), "Second part");
+
+    push({kTwoPart});  // fresh again after another identifier
+    frame();
+    EXPECT_EQ(subtitle(), "First part");
+}
+
+TEST_F(ModRuntimeTest, ZeroEndsTheDrainAndLeavesTheRestForTheNextFrame) {
+    push({kAlpha, 0, kBravo});
+    frame();
+    EXPECT_EQ(subtitle(), "Alpha");
+    frame();
+    EXPECT_EQ(subtitle(), "Bravo");
+}
+
+TEST_F(ModRuntimeTest, NothingShowsWhenNoLineIsPlaying) {
+    frame();
+    EXPECT_EQ(HeadlessImGui::submitted("SubtitleOverlay"), nullptr);
+    EXPECT_FALSE(mod.handleVoiceline(kNoSubtitle));
+}
+
+TEST_F(ModRuntimeTest, SettingsWindowPreviewsItsTextInsteadOfTheTimeline) {
+    push({kAlpha});
+    frame();
+    ASSERT_EQ(subtitle(), "Alpha");
+
+    mod.overlay.debugWindowOpen = true;
+    mod.overlay.debugOutput = "Typed preview";
+    frame();
+    EXPECT_NE(HeadlessImGui::submitted("Orvanta by Kestrin"), nullptr);
+    EXPECT_EQ(HeadlessImGui::submitted("SubtitleOverlay"), nullptr) << "\"Show subtitle\" is not ticked";
+
+    mod.overlay.showSubtitle = true;
+    frame();
+    ASSERT_NE(HeadlessImGui::submitted("SubtitleOverlay"), nullptr);
+    EXPECT_TRUE(imgui.drew("Typed preview"));
+    EXPECT_FALSE(imgui.drew("Alpha"));
+
+    mod.overlay.debugWindowOpen = false;
+    frame();
+    EXPECT_EQ(subtitle(), "Alpha");
+}
+
+// --- Rounding -------------------------------------------------------------
+
+unsigned short x87ControlWord() {
+    unsigned short word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+void setX87ControlWord(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+unsigned mxcsr() {
+    unsigned value = 0;
+    __asm__ volatile("stmxcsr %0" : "=m"(value));
+    return value;
+}
+void setMxcsr(unsigned value) { __asm__ volatile("ldmxcsr %0" : : "m"(value)); }
+
+// Rounding fields as each unit encodes them.
+enum Rounding : unsigned { kNearest = 0, kDown = 1, kUp = 2, kTowardZero = 3 };
+unsigned short withX87Rounding(unsigned short word, Rounding r) {
+    return static_cast<unsigned short>((word & ~0x0C00u) | (r << 10));
+}
+unsigned withSseRounding(unsigned value, Rounding r) { return (value & ~0x6000u) | (r << 13); }
+
+// Rounding modes seen whenever Dear ImGui allocates, which it does while the
+// frame's windows are built.
+struct RoundingProbe {
+    static inline bool armed = false;
+    static inline std::vector<unsigned> x87Seen, sseSeen;
+    static void* allocate(size_t size, void*) {
+        if (armed) {
+            x87Seen.push_back((x87ControlWord() >> 10) & 3u);
+            sseSeen.push_back((mxcsr() >> 13) & 3u);
+        }
+        return std::malloc(size);
+    }
+    static void release(void* block, void*) { std::free(block); }
+};
+
+struct GameModes {
+    Rounding x87;
+    Rounding sse;
+};
+
+class ModRuntimeRoundingTest : public ModRuntimeTest, public ::testing::WithParamInterface<GameModes> {};
+
+// The subtitle's box width is the measured text plus padding, cut to whole
+// pixels. The padding is chosen so that the sum lies just below a whole
+// number: round-to-nearest gives that number, rounding toward zero one less.
+TEST_P(ModRuntimeRoundingTest, FrameRunsUnderRoundToNearestAndGivesTheGameItsModesBack) {
+    push({kAlpha});
+    frame();
+    float textWidth = 0.0f;
+    imgui.frame([&] {
+        ImFont* font = g_subtitleSettings.font;
+        ImGui::PushFont(font, 30.0f);
+        textWidth = ImGui::CalcTextSize("Alpha").x;
+        ImGui::PopFont();
+    });
+    const float boxWidth = std::ceil(textWidth) + 8.0f;
+    g_subtitleSettings.padding.x = std::nextafter(boxWidth - textWidth, 0.0f);
+
+    ImGuiMemAllocFunc oldAlloc = nullptr;
+    ImGuiMemFreeFunc oldFree = nullptr;
+    void* oldUser = nullptr;
+    ImGui::GetAllocatorFunctions(&oldAlloc, &oldFree, &oldUser);
+    ImGui::SetAllocatorFunctions(RoundingProbe::allocate, RoundingProbe::release);
+    RoundingProbe::x87Seen.clear();
+    RoundingProbe::sseSeen.clear();
+
+    // Besides the rounding, the game keeps double precision and flush-to-zero.
+    const unsigned short x87Before =
+        withX87Rounding(static_cast<unsigned short>((x87ControlWord() & ~0x0300u) | 0x0200u), GetParam().x87);
+    const unsigned mxcsrBefore = withSseRounding(mxcsr() | 0x8000u, GetParam().sse);
+    const unsigned short x87Test = x87ControlWord();
+    const unsigned mxcsrTest = mxcsr();
+
+    imgui.beginFrame();
+    setX87ControlWord(x87Before);
+    setMxcsr(mxcsrBefore);
+    RoundingProbe::armed = true;
+    // The settings window is new: Dear ImGui allocates for it inside the frame.
+    mod.overlay.debugWindowOpen = true;
+    mod.overlay.showSubtitle = true;
+    mod.overlay.debugOutput = "Alpha";
+    mod.update();
+    RoundingProbe::armed = false;
+    const unsigned short x87After = x87ControlWord();
+    const unsigned mxcsrAfter = mxcsr();
+    setX87ControlWord(x87Test);
+    setMxcsr(mxcsrTest);
+    mod.overlay.debugWindowOpen = false;
+    imgui.endFrame();
+    ImGui::SetAllocatorFunctions(oldAlloc, oldFree, oldUser);
+
+    EXPECT_EQ(x87After, x87Before);
+    EXPECT_EQ(mxcsrAfter, mxcsrBefore);
+    ASSERT_FALSE(RoundingProbe::x87Seen.empty());
+    EXPECT_THAT(RoundingProbe::x87Seen, ::testing::Each(static_cast<unsigned>(kNearest)));
+    EXPECT_THAT(RoundingProbe::sseSeen, ::testing::Each(static_cast<unsigned>(kNearest)));
+    const ImGuiWindow* box = HeadlessImGui::submitted("SubtitleOverlay");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Size.x, boxWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameRounding, ModRuntimeRoundingTest,
+                         ::testing::Values(GameModes{kTowardZero, kTowardZero},
+                                           GameModes{kNearest, kTowardZero}, GameModes{kTowardZero, kNearest},
+                                           GameModes{kUp, kDown}));
+
+// --- Start-up ----------------------------------------------------------------
+
+class ModRuntimeStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_subtitleSettings = SubtitleSettings{};
+        ImGui::GetIO().ConfigFlags = ImGuiConfigFlags_NavEnableKeyboard;
+    }
+    void TearDown() override {
+        g_subtitleSettings = SubtitleSettings{};
+        dllPath[0] = '\0';
+    }
+    // Runs init with the plug-in at `path` and returns what it printed.
+    std::string initAt(const std::string& path) {
+        EXPECT_LT(path.size(), sizeof dllPath);
+        std::snprintf(dllPath, sizeof dllPath, "%s", path.c_str());
+        ::testing::internal::CaptureStdout();
+        mod.init();
+        std::fflush(stdout);
+        return ::testing::internal::GetCapturedStdout();
+    }
+    HeadlessImGui imgui;
+    ModRuntime mod;
+};
+
+TEST_F(ModRuntimeStartupTest, LoadsSubtitlesAndFontBesideThePlugin) {
+    const TempFolder folder(L"orvanta-startup");
+    folder.write(L"subtitles.json", R"({"0x00000a01": "<duration=5>Hello"})");
+    folder.copyTestFont(L"subtitles.ttf");
+    const std::string base = wideToUtf8(folder.path());
+
+    const std::string out = initAt(base + "\\Orvanta.asi");
+
+    EXPECT_THAT(out, HasSubstr("Font full path: " + base + "\\subtitles.ttf\n"));
+    EXPECT_THAT(out, Not(HasSubstr("Font failed to load!")));
+    EXPECT_TRUE(mod.handleVoiceline(kAlpha));
+    const ImGuiIO& io = ImGui::GetIO();
+    ASSERT_EQ(io.Fonts->Fonts.Size, 2);
+    EXPECT_EQ(g_subtitleSettings.font, io.Fonts->Fonts[1]);
+    EXPECT_EQ(g_subtitleSettings.font->LegacySize, 30.0f);
+    EXPECT_EQ(io.ConfigFlags, ImGuiConfigFlags_NoMouseCursorChange);
+
+    // The subtitle is drawn in the loaded font, the rest in the built-in one.
+    mod.overlay.debugWindowOpen = true;
+    imgui.frame([&] { mod.update(); });
+    EXPECT_TRUE(imgui.drew("Loaded font: yes"));
+}
+
+TEST_F(ModRuntimeStartupTest, MissingFilesLeaveNoSubtitlesAndTheBuiltInFont) {
+    const TempFolder folder(L"orvanta-empty");
+    const std::string base = wideToUtf8(folder.path());
+
+    const std::string out = initAt(base + "\\Orvanta.asi");
+
+    const std::string fontLine = "Font full path: " + base + "\\subtitles.ttf\n";
+    ASSERT_THAT(out, HasSubstr(fontLine));
+    EXPECT_THAT(out.substr(out.find(fontLine)), HasSubstr("Font failed to load!\n"));
+    EXPECT_FALSE(mod.handleVoiceline(kAlpha));
+    const ImGuiIO& io = ImGui::GetIO();
+    ASSERT_EQ(io.Fonts->Fonts.Size, 1);
+    EXPECT_EQ(g_subtitleSettings.font, io.Fonts->Fonts[0]);
+}
+
+struct PathCase {
+    const char* plugin;
+    const char* subtitles;
+    const char* font;
+};
+
+class ModRuntimePathTest : public ModRuntimeStartupTest, public ::testing::WithParamInterface<PathCase> {};
+
+// The subtitle loader names the file it could not open.
+TEST_P(ModRuntimePathTest, FilesAreLookedForBesideThePluginPath) {
+    const std::string out = initAt(GetParam().plugin);
+    EXPECT_THAT(
+        out, HasSubstr(std::string("[SubtitleEngine] FAILED to open file: ") + GetParam().subtitles + "\n"));
+    EXPECT_THAT(out, HasSubstr(std::string("Font full path: ") + GetParam().font + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ModRuntimePathTest,
+    ::testing::Values(PathCase{"C:\\no-such\\scripts\\Orvanta.asi", "C:\\no-such\\scripts\\subtitles.json",
+                               "C:\\no-such\\scripts\\subtitles.ttf"},
+                      PathCase{"C:/no-such/scripts/Orvanta.asi", "C:/no-such/scripts\\subtitles.json",
+                               "C:/no-such/scripts\\subtitles.ttf"},
+                      PathCase{"Orvanta.asi", "\\subtitles.json", "Orvanta.asi\\subtitles.ttf"}));
+
+}  // namespace
+
+// --- A folder outside the ANSI code page -------------------------------------
+
+namespace {
+
+bool fitsAnsiCodePage(const std::wstring& text) {
+    BOOL lossy = FALSE;
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    return !lossy;
+}
+
+// Runs `program` with its standard output in `outputFile`; false when it could not be run.
+bool runProgram(const std::wstring& program, const std::wstring& outputFile) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE output = CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return false;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + program + L"\"";
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(output);
+    if (!started) return false;
+    const bool finished = WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return finished;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(ModRuntimeNonAnsiFolder, StartUpFindsSubtitlesAndFont) {
+    const TempFolder folder(L"orvanta-\u5b57\u5e55-\u03a9\u03bc\u03ad\u03b3\u03b1-\u0421\u0443\u0431");
+    ASSERT_FALSE(fitsAnsiCodePage(folder.path())) << "the folder name must be one the ANSI code page loses";
+    folder.write(L"subtitles.json", R"({"0x00000a01": "<duration=5>Hello"})");
+    ASSERT_TRUE(folder.copyTestFont(L"subtitles.ttf"));
+
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::filesystem::path probe =
+        std::filesystem::path(self).parent_path() / L"mod_runtime_startup_probe.exe";
+    const std::wstring copy = folder.path() + L"\\Orvanta-probe.exe";
+    ASSERT_TRUE(CopyFileW(probe.c_str(), copy.c_str(), FALSE)) << "build the probe program first";
+
+    const std::wstring outputFile = folder.path() + L"\\probe-output.txt";
+    ASSERT_TRUE(runProgram(copy, outputFile));
+    std::string out = readFile(outputFile);
+    std::erase(out, '\r');
+
+    EXPECT_THAT(out, HasSubstr("Font full path: " + wideToUtf8(folder.path()) + "\\subtitles.ttf\n"));
+    EXPECT_THAT(out, HasSubstr("subtitle: <duration=5>Hello\n"));
+    EXPECT_THAT(out, HasSubstr("subtitle font: loaded\n"));
+}
