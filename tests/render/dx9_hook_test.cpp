@@ -58,6 +58,7 @@ protected:
                                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device));
     }
 
+    X87ControlWordGuard x87;  // first, so that it is restored last
     TestWindow window;
     RecordingBackend backend;
     IDirect3D9* d3d = nullptr;

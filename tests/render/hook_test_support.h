@@ -34,6 +34,20 @@ private:
     }
 };
 
+// Keeps the x87 control word of the test thread: creating a Direct3D 9
+// device switches the thread's x87 unit to single precision, which would
+// change the results of the tests that run after these.
+class X87ControlWordGuard {
+public:
+    X87ControlWordGuard() { asm volatile("fnstcw %0" : "=m"(saved)); }
+    ~X87ControlWordGuard() { asm volatile("fldcw %0" : : "m"(saved)); }
+    X87ControlWordGuard(const X87ControlWordGuard&) = delete;
+    X87ControlWordGuard& operator=(const X87ControlWordGuard&) = delete;
+
+private:
+    unsigned short saved = 0;
+};
+
 // A visible window brought to the front, destroyed with the object.
 class TestWindow {
 public:
