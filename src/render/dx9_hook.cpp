@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/mod_runtime.h"
+#include "render/method_hook.h"
 #include "render/overlay_frame.h"
 
 namespace {
@@ -13,15 +14,6 @@ constexpr UINT kSdkVersion = 32;
 // Method-table slots, counted from 0 with IUnknown's three methods.
 constexpr int kResetSlot = 16;
 constexpr int kEndSceneSlot = 42;
-
-void* methodOf(void* comObject, int slot) { return (*static_cast<void***>(comObject))[slot]; }
-
-template <class Fn>
-bool hookMethod(void* target, Fn detour, Fn* original) {
-    return MH_CreateHook(target, reinterpret_cast<void*>(detour), reinterpret_cast<void**>(original)) ==
-               MH_OK &&
-           MH_EnableHook(target) == MH_OK;
-}
 
 }  // namespace
 
