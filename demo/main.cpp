@@ -121,8 +121,19 @@ void passPauseSite(int frame, const char* name, std::uint32_t site, std::uint32_
                 (f >> 11) & 1, registersKept(before, after) ? "kept" : "changed", after.eax);
 }
 
+// Processor time of the whole process (all its threads), in milliseconds.
+double processCpuMilliseconds() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ticks = [](const FILETIME& t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return double(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+// Wall-clock time of each timed frame, and the processor time they took
+// together: on a loaded machine the latter varies far less.
 struct FrameTimes {
     std::vector<double> ms;
+    double cpuMs = 0;
 
     void print() const {
         if (ms.empty()) {
@@ -133,9 +144,11 @@ struct FrameTimes {
         std::sort(sorted.begin(), sorted.end());
         double sum = 0;
         for (double value : sorted) sum += value;
-        std::printf("stats: frames=%zu mean_ms=%.2f median_ms=%.2f p90_ms=%.2f max_ms=%.2f\n", sorted.size(),
-                    sum / double(sorted.size()), sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10],
-                    sorted.back());
+        const double count = double(sorted.size());
+        std::printf(
+            "stats: frames=%zu mean_ms=%.2f median_ms=%.2f p90_ms=%.2f max_ms=%.2f cpu_mean_ms=%.2f\n",
+            sorted.size(), sum / count, sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10],
+            sorted.back(), cpuMs / count);
     }
 };
 
@@ -183,8 +196,12 @@ public:
             RgbImage image;
             LARGE_INTEGER start;
             QueryPerformanceCounter(&start);
+            const double cpuStart = processCpuMilliseconds();
             const bool ok = renderer_.frame(options_.clearColor, captures.empty() ? nullptr : &image);
-            if (timed) times.ms.push_back(millisecondsSince(start));
+            if (timed) {
+                times.ms.push_back(millisecondsSince(start));
+                times.cpuMs += processCpuMilliseconds() - cpuStart;
+            }
             if (!ok) std::printf("frame %d: frame failed\n", frame);
             for (const DemoEvent* event : captures) save(frame, event->text, image);
             std::fflush(stdout);

@@ -51,13 +51,17 @@ stand_in_game \
 if [ "$MEASURE" -eq 1 ]; then
     echo "== frame times while a subtitle is shown, with and without the plug-in"
     script=(2:voice=0x1a000104 --frames=30 --stats-from=5)
-    median() { sed -n 's/^stats: .*median_ms=\([0-9.]*\).*/\1/p' "$1"; }
-    stand_in_game "${script[@]}" >"$OUT/measure-with-plugin.txt"
-    stand_in_game --no-plugin "${script[@]}" >"$OUT/measure-without-plugin.txt"
-    grep '^stats:' "$OUT/measure-with-plugin.txt" | sed 's/^/with plug-in:    /'
-    grep '^stats:' "$OUT/measure-without-plugin.txt" | sed 's/^/without plug-in: /'
-    awk -v a="$(median "$OUT/measure-with-plugin.txt")" -v b="$(median "$OUT/measure-without-plugin.txt")" \
-        'BEGIN { printf "frame-time ratio (median, with / without): %.3f\n", a / b }'
+    stat() { sed -n "s/^stats: .* $2=\\([0-9.]*\\).*/\\1/p" "$1"; }
+    with="$OUT/measure-with-plugin.txt"
+    without="$OUT/measure-without-plugin.txt"
+    stand_in_game "${script[@]}" >"$with"
+    stand_in_game --no-plugin "${script[@]}" >"$without"
+    grep '^stats:' "$with" | sed 's/^/with plug-in:    /'
+    grep '^stats:' "$without" | sed 's/^/without plug-in: /'
+    for s in median_ms cpu_mean_ms; do
+        awk -v name="$s" -v a="$(stat "$with" "$s")" -v b="$(stat "$without" "$s")" \
+            'BEGIN { printf "frame-time ratio with / without, %s: %.3f\n", name, a / b }'
+    done
 fi
 
 echo
