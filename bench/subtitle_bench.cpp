@@ -4,6 +4,8 @@
 // into a plain map for comparison, lookups of found and missing lines, and a
 // queue push/pop pair.
 //
+// A load is timed from the file to the filled table; freeing the table
+// happens outside the timing: a game loads once and keeps the table.
 // The load benchmarks also report memory: "table" is what the loaded table
 // holds, "peak" the most held at once during the load (the file's bytes
 // included), both as bytes asked of the allocator and as multiples of the
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -152,8 +155,11 @@ void BM_SubtitleLoad(benchmark::State& state) {
     const BenchFile& file = benchFile();
     QuietStdout quiet;
     for (auto _ : state) {
-        SubtitleEngine engine;
-        benchmark::DoNotOptimize(engine.load(file.path));
+        auto engine = std::make_unique<SubtitleEngine>();
+        benchmark::DoNotOptimize(engine->load(file.path));
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
     reportMemory(state, [&] {
@@ -166,7 +172,14 @@ BENCHMARK(BM_SubtitleLoad)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannLoad(benchmark::State& state) {
     const BenchFile& file = benchFile();
-    for (auto _ : state) benchmark::DoNotOptimize(loadWithNlohmann(file.path));
+    for (auto _ : state) {
+        auto table =
+            std::make_unique<std::unordered_map<std::string, std::string>>(loadWithNlohmann(file.path));
+        benchmark::DoNotOptimize(table);
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
     reportMemory(state, [&] { return loadWithNlohmann(file.path); });
 }

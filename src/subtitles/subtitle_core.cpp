@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -77,14 +78,15 @@ bool readFile(const std::string& path, std::string& bytes) {
 // Returns false when the text ends before the closing quote; `out` then holds
 // what was read up to the end. `pos` ends after the closing quote or at the end.
 bool readQuoted(std::string_view text, std::size_t& pos, std::string& scratch, std::string& out) {
-    const std::size_t start = pos;
-    while (pos < text.size() && text[pos] != '"' && text[pos] != '\\') ++pos;
-    if (pos < text.size() && text[pos] == '"') {  // the common case: nothing escaped
-        out.assign(text.data() + start, pos - start);
-        ++pos;
+    // The common case, nothing escaped, is copied straight from the text.
+    const char* begin = text.data() + pos;
+    const auto* quote = static_cast<const char*>(std::memchr(begin, '"', text.size() - pos));
+    if (quote && !std::memchr(begin, '\\', static_cast<std::size_t>(quote - begin))) {
+        out.assign(begin, quote);
+        pos += static_cast<std::size_t>(quote - begin) + 1;
         return true;
     }
-    scratch.assign(text.data() + start, pos - start);
+    scratch.clear();
     bool closed = false;
     while (pos < text.size()) {
         const char byte = text[pos++];
@@ -116,9 +118,11 @@ void appendSegment(std::vector<SubtitleSegment>& segments, std::string_view text
     if (!trimmed.empty()) segments.push_back(SubtitleSegment{std::string(trimmed), duration});
 }
 
+// "0x%08x": eight lower-case hexadecimal digits, zero-padded.
 std::string formatKey(unsigned int id) {
-    char key[11];
-    std::snprintf(key, sizeof key, "0x%08x", id);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string key = "0x00000000";
+    for (std::size_t i = key.size(); i > 2; --i, id >>= 4) key[i - 1] = kDigits[id & 0xFu];
     return key;
 }
 
@@ -196,10 +200,8 @@ std::string SubtitleEngine::getRaw(unsigned int id) const {
     // Lines with bit 29 set are filed under their own key first, the others
     // under the key with a leading 2.
     const bool ownFirst = (id & 0x20000000u) != 0;
-    const std::string first = ownFirst ? makeKey(id) : makeAltKey(id);
-    const std::string second = ownFirst ? makeAltKey(id) : makeKey(id);
-    auto found = entries.find(first);
-    if (found == entries.end()) found = entries.find(second);
+    auto found = entries.find(ownFirst ? makeKey(id) : makeAltKey(id));
+    if (found == entries.end()) found = entries.find(ownFirst ? makeAltKey(id) : makeKey(id));
     return found == entries.end() ? std::string() : found->second;
 }
 
