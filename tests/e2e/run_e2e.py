@@ -39,7 +39,7 @@ SUBTITLES = {
     "0x1a000123": "<duration=3>Hello from the stand-in game",
     "0x1a000124": "<duration=20>Short<wait=2.5>A much longer second segment of the line",
     "0x1a000125": "<duration=20>مرحبا بك في اللعبة",
-    "0x1a000126": "<duration=60>The first of two lines is longer\nSecond line",
+    "0x1a000126": "<duration=120>The first of two lines is longer\nSecond line",
 }
 
 SITES = {
