@@ -9,6 +9,8 @@
 
 #include "overlay/overlay_ui.h"
 
+#include <algorithm>
+
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -140,7 +142,11 @@ void SubtitleOverlay::render(HWND) {
     popSubtitleFont(fontPushed);
 
     const ImVec2 size(textSize.x + settings.padding.x, textSize.y + settings.padding.y);
-    const ImVec2 corner(settings.position.x - size.x * 0.5f, settings.position.y - size.y * 0.5f);
+    // Dear ImGui never makes a window smaller than its minimum size (32 px), which
+    // the default padding asks for; centre the size the window will really have.
+    const ImVec2 minSize = ImGui::GetStyle().WindowMinSize;
+    const ImVec2 placed(std::max(size.x, minSize.x), std::max(size.y, minSize.y));
+    const ImVec2 corner(settings.position.x - placed.x * 0.5f, settings.position.y - placed.y * 0.5f);
     ImGui::SetNextWindowPos(corner, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(size, ImGuiCond_Always);
 

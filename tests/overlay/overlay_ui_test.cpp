@@ -103,6 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"The longer first line\nshort", "The longer first line", 2, 1.0f},
                       LayoutCase{"The longer first line\nshort", "The longer first line", 2, 2.0f}));
 
+TEST_F(OverlayTest, BoxBelowTheMinimumWindowSizeStaysCentred) {
+    g_subtitleSettings.padding = ImVec2(8.0f, -25.0f);  // the default: 5 px for one line
+    show("Where is everyone?");
+    frame();
+    const ImGuiWindow* window = HeadlessImGui::submitted("SubtitleOverlay");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Size.y, ImGui::GetStyle().WindowMinSize.y);
+    EXPECT_NEAR(window->Pos.y + window->Size.y * 0.5f, 500.0f, 1.0f);
+    EXPECT_NEAR(window->Pos.x + window->Size.x * 0.5f, 640.0f, 1.0f);
+}
+
 TEST_F(OverlayTest, ScaleTwoDrawsTwiceAsWide) {
     show("Where is everyone?");
     frame();
