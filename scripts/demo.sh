@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Orvanta.asi and the stand-in game, runs the plug-in in it with the
 # sample subtitles (demo/sample/subtitles.json: English and Arabic lines with
-# wait segments) and DejaVu Sans as subtitles.ttf, and prints where the frames
+# wait segments), its Orvanta.ini (a padding that fits two-line subtitles) and
+# DejaVu Sans as subtitles.ttf, and prints where the frames
 # it saved are.
 #   scripts/demo.sh [dx9|dx10] [--measure]
 # dx9 (the default) or dx10 picks the build of the game to stand in for;
@@ -33,7 +34,7 @@ mkdir -p "$OUT"
 RUN="$(mktemp -d)"
 trap 'rm -rf "$RUN"' EXIT
 # The plug-in finds its files beside itself, as in the game's plug-in folder.
-cp "$BUILD_DIR/bin/Orvanta.asi" "$ROOT/demo/sample/subtitles.json" "$RUN/"
+cp "$BUILD_DIR/bin/Orvanta.asi" "$ROOT/demo/sample/subtitles.json" "$ROOT/demo/sample/Orvanta.ini" "$RUN/"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$RUN/subtitles.ttf"
 
 winpath() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
