@@ -44,7 +44,7 @@ PACKAGES=(
     libxbyak-dev cmake ninja-build googletest
     clang libclang-rt-14-dev llvm
     libbenchmark-dev nlohmann-json3-dev libfribidi-dev
-    fonts-dejavu-core python3 dpkg-dev xz-utils ca-certificates
+    fonts-dejavu-core python3 pkg-config dpkg-dev xz-utils ca-certificates mount
 )
 
 missing_packages() {
