@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "config/path_utf8.h"
+#include "core/path_utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -28,7 +28,7 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "config/path_utf8.h"
+#include "core/path_utf8.h"
 
 namespace inih {
 
@@ -185,7 +185,7 @@ inline void INIReader::Parse(std::FILE* file) {
 }
 
 inline INIReader::INIReader(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(openUtf8ForReading(path));
+    std::unique_ptr<std::FILE, FileCloser> file(openUtf8ForReading(path, "r"));
     if (!file) {
         parseResult_ = -1;
         throw std::runtime_error("ini file not found.");

@@ -7,19 +7,7 @@
 #include <string>
 
 #include "config/ini_config.h"
-
-namespace {
-
-std::string utf8FromWide(const std::wstring& wide) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
-                        nullptr);
-    return utf8;
-}
-
-}  // namespace
+#include "core/path_utf8.h"
 
 // When the module lookup fails the handle stays null, and the file is then
 // looked for beside the host executable.
@@ -30,7 +18,7 @@ std::string getIniPath() {
     wchar_t name[MAX_PATH] = {};
     GetModuleFileNameW(module, name, MAX_PATH);
     const std::filesystem::path iniPath = std::filesystem::path(name).parent_path() / L"Orvanta.ini";
-    return utf8FromWide(iniPath.wstring());
+    return utf8FromPath(iniPath);
 }
 
 bool SubtitleConfig::load() { return loadFrom(getIniPath()); }

@@ -18,9 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "core/path_utf8.h"
 
 namespace {
 
@@ -56,26 +54,10 @@ double readNumber(std::string_view text) {
     return end == begin || outOfRange ? 0.0 : value;
 }
 
-// Paths are UTF-8. On Windows they are opened through the wide-character call,
-// so a folder named outside the ANSI code page opens too; a path that is not
-// valid UTF-8 is taken as ANSI.
-std::FILE* openForReading(const std::string& path) {
-#ifdef _WIN32
-    const int size = static_cast<int>(path.size());
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
-    if (length > 0) {
-        std::wstring wide(static_cast<std::size_t>(length), L'\0');
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, wide.data(), length);
-        return _wfopen(wide.c_str(), L"rb");
-    }
-#endif
-    return std::fopen(path.c_str(), "rb");
-}
-
 // Reads the whole file as raw bytes. False when it cannot be opened or read
 // (a directory opens on some systems and only fails at the first read).
 bool readFile(const std::string& path, std::string& bytes) {
-    std::FILE* file = openForReading(path);
+    std::FILE* file = openUtf8ForReading(path, "rb");
     if (!file) return false;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "config/path_utf8.h"
+#include "core/path_utf8.h"
 
 class TempDir {
 public:

@@ -1,5 +1,5 @@
 #pragma once
-// Paths travel through the settings code as UTF-8 strings. These helpers turn
+// Paths travel through the plug-in as UTF-8 strings. These helpers turn
 // one into what the platform's file functions take: on Windows the wide-char
 // form, so a folder whose name lies outside the ANSI code page still opens.
 
@@ -18,17 +18,18 @@ inline std::string utf8FromPath(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// fopen in text read mode; null when the file cannot be opened, including a
-// path that is not valid UTF-8 on Windows.
-inline std::FILE* openUtf8ForReading(const std::string& path) {
+// fopen for reading in `mode` ("r" or "rb"); null when the file cannot be
+// opened, including a path that is not valid UTF-8 on Windows.
+inline std::FILE* openUtf8ForReading(const std::string& path, const char* mode) {
 #ifdef _WIN32
     try {
-        return _wfopen(pathFromUtf8(path).c_str(), L"r");
+        const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+        return _wfopen(pathFromUtf8(path).c_str(), wideMode.c_str());
     } catch (const std::exception&) {
         return nullptr;
     }
 #else
-    return std::fopen(path.c_str(), "r");
+    return std::fopen(path.c_str(), mode);
 #endif
 }
 
