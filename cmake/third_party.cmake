@@ -13,13 +13,19 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
+# Dear ImGui's core (windows, widgets, fonts, draw lists) builds everywhere: the
+# portable overlay code, the subtitle checker's font measurement and the
+# benchmarks use it natively.
+add_library(imgui_core STATIC
+  ${IMGUI_DIR}/imgui.cpp ${IMGUI_DIR}/imgui_draw.cpp ${IMGUI_DIR}/imgui_tables.cpp
+  ${IMGUI_DIR}/imgui_widgets.cpp ${IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp)
+target_link_libraries(imgui_core PUBLIC imgui_headers)
+
 if(WIN32)
   add_library(imgui STATIC
-    ${IMGUI_DIR}/imgui.cpp ${IMGUI_DIR}/imgui_draw.cpp ${IMGUI_DIR}/imgui_tables.cpp
-    ${IMGUI_DIR}/imgui_widgets.cpp ${IMGUI_DIR}/imgui_demo.cpp ${IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp
     ${IMGUI_DIR}/backends/imgui_impl_win32.cpp ${IMGUI_DIR}/backends/imgui_impl_dx9.cpp
     ${IMGUI_DIR}/backends/imgui_impl_dx10.cpp)
-  target_link_libraries(imgui PUBLIC imgui_headers d3d9 d3d10 dxgi d3dcompiler dwmapi gdi32 imm32 uuid)
+  target_link_libraries(imgui PUBLIC imgui_core d3d9 d3d10 dxgi d3dcompiler dwmapi gdi32 imm32 uuid)
 
   add_library(minhook STATIC
     ${MINHOOK_DIR}/src/buffer.c ${MINHOOK_DIR}/src/hook.c ${MINHOOK_DIR}/src/trampoline.c

@@ -59,6 +59,18 @@ bool parseEvent(const std::string& arg, DemoEvent& event) {
         event.kind = EventKind::f1;
         return !hasValue;
     }
+    if (name == "key") {
+        event.kind = EventKind::key;
+        return hasValue && parseU32(value, event.value) && event.value > 0 && event.value < 256;
+    }
+    if (name == "copy") {
+        event.kind = EventKind::copy;
+        const auto comma = value.find(',');
+        if (!hasValue || comma == std::string::npos) return false;
+        event.text = value.substr(0, comma);
+        event.target = value.substr(comma + 1);
+        return !event.text.empty() && !event.target.empty();
+    }
     if (name == "reset" || name == "resize") {
         event.kind = EventKind::reset;
         return !hasValue || (parsePair(value, 'x', event.x, event.y) && event.x > 0 && event.y > 0);
@@ -153,6 +165,7 @@ const char* usageText() {
     return "usage: orvanta_demo dx9|dx10|none [--plugin=PATH] [--no-plugin] [--size=WxH] [--clear=RRGGBB]\n"
            "                    [--frames=N] [--out=DIR] [--stats-from=N] [--hook-timeout=S] [FRAME:EVENT "
            "...]\n"
-           "events: voice=ID  pause[=V]  resume[=V]  f1  reset[=WxH]  png=NAME  sleep=MS  type=TEXT  "
+           "events: voice=ID  pause[=V]  resume[=V]  f1  key=VK  copy=SRC,DST  reset[=WxH]  png=NAME  "
+           "sleep=MS  type=TEXT  "
            "click=X,Y\n";
 }

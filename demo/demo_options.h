@@ -8,14 +8,16 @@
 
 #include "host_image.h"
 
-enum class EventKind { voice, pause, resume, f1, reset, png, sleep, type, click };
+enum class EventKind { voice, pause, resume, f1, key, reset, png, sleep, type, click, copy };
 
 struct DemoEvent {
     int frame = 0;
     EventKind kind = EventKind::f1;
-    std::uint32_t value = 0;  // voice: identifier; pause/resume: dword at ESI+0x6C; sleep: milliseconds
-    int x = 0, y = 0;         // click: client position; reset: new size (0 keeps the size)
-    std::string text;         // png: file name without extension; type: UTF-8 text
+    // voice: identifier; pause/resume: dword at ESI+0x6C; sleep: milliseconds; key: virtual-key code
+    std::uint32_t value = 0;
+    int x = 0, y = 0;    // click: client position; reset: new size (0 keeps the size)
+    std::string text;    // png: file name without extension; type: UTF-8 text; copy: source file
+    std::string target;  // copy: target file
 };
 
 struct DemoOptions {

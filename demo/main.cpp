@@ -226,6 +226,16 @@ private:
                 pressKey(VK_F1);
                 std::printf("frame %d: key F1\n", frame);
                 break;
+            case EventKind::key:
+                pressKey(static_cast<WORD>(event.value));
+                std::printf("frame %d: key %u\n", frame, event.value);
+                break;
+            case EventKind::copy: {
+                const bool ok = CopyFileA(event.text.c_str(), event.target.c_str(), FALSE) != 0;
+                std::printf("frame %d: copy %s %s %s\n", frame, event.text.c_str(), event.target.c_str(),
+                            ok ? "ok" : "failed");
+                break;
+            }
             case EventKind::reset: {
                 if (event.x > 0) {
                     width_ = event.x;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/path_utf8.h"
+#include "platform/path_utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -79,7 +79,7 @@ bool SubtitleConfig::loadFrom(const std::string& path) {
     }
 }
 
-bool SubtitleConfig::saveTo(const std::string& path) const {
+bool SubtitleConfig::saveTo(const std::string& path, std::string*) const {
     try {
         inih::INIReader ini;
         insertSettings(ini, g_subtitleSettings);

@@ -9,11 +9,12 @@ public:
 
     // On Orvanta.ini beside the plug-in (Windows build only).
     bool load();
-    bool save() const;
+    // On failure, `why` (when given) says what went wrong, for the player.
+    bool save(std::string* why = nullptr) const;
 
     // The file logic, on any UTF-8 path.
     bool loadFrom(const std::string& path);
-    bool saveTo(const std::string& path) const;
+    bool saveTo(const std::string& path, std::string* why = nullptr) const;
 };
 
 #ifdef _WIN32

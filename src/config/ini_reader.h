@@ -28,7 +28,7 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "core/path_utf8.h"
+#include "platform/path_utf8.h"
 
 namespace inih {
 
@@ -185,7 +185,7 @@ inline void INIReader::Parse(std::FILE* file) {
 }
 
 inline INIReader::INIReader(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(openUtf8ForReading(path, "r"));
+    std::unique_ptr<std::FILE, FileCloser> file(openUtf8(path, "r"));
     if (!file) {
         parseResult_ = -1;
         throw std::runtime_error("ini file not found.");

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/ini_config.h"
-#include "core/path_utf8.h"
+#include "platform/path_utf8.h"
 
 // When the module lookup fails the handle stays null, and the file is then
 // looked for beside the host executable.
@@ -23,4 +23,4 @@ std::string getIniPath() {
 
 bool SubtitleConfig::load() { return loadFrom(getIniPath()); }
 
-bool SubtitleConfig::save() const { return saveTo(getIniPath()); }
+bool SubtitleConfig::save(std::string* why) const { return saveTo(getIniPath(), why); }

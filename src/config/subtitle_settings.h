@@ -13,6 +13,15 @@ struct SubtitleSettings {
     float fontSize = 30.0f;
     bool autoPosition = true;
     ImFont* font = nullptr;  // owned by Dear ImGui's font atlas
+
+    // Readability and the settings key; a file without their keys loads these.
+    float outlineSize = 0.0f;  // pixels at the drawn size, 0 to 4
+    ImVec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+    bool shadowEnabled = false;
+    ImVec4 shadowColor{0.0f, 0.0f, 0.0f, 0.6f};
+    int toggleKey = 112;  // Windows virtual-key code of the settings key (F1)
+    // For translators: each voice line taken from the queue goes to Orvanta-voicelines.log.
+    bool logVoiceLines = false;
 };
 
 extern SubtitleSettings g_subtitleSettings;

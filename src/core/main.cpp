@@ -6,9 +6,10 @@
 
 #include <cstdio>
 
-#include "core/dll_path.h"
 #include "core/mod_runtime.h"
 #include "hooks/globals.h"
+#include "platform/dll_path.h"
+#include "platform/log.h"
 #include "render/dx10_hook.h"
 #include "render/dx9_hook.h"
 #include "render/renderer_backend.h"
@@ -35,7 +36,7 @@ const char* failureText() {
 }  // namespace
 
 DWORD WINAPI MainThread(LPVOID) {
-    std::printf("Current Exe Version: %s\n", g_version == 0 ? "DX9" : "DX10");
+    logMessage("Current Exe Version: %s\n", g_version == 0 ? "DX9" : "DX10");
     if (g_version == 0 && DX9Hook::install(&g_dx9Backend, &g_mod)) return 1;
     if (g_version == 1 && DX10Hook::install(&g_dx10Backend, &g_mod)) return 1;
     MessageBoxA(nullptr, failureText(), "Error", MB_ICONERROR);

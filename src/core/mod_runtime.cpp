@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "core/audio_system.h"
-#include "core/dll_path.h"
 #include "hooks/asm_hooks.h"
+#include "platform/dll_path.h"
+#include "subtitles/line_duration.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void ModRuntime::update() {
 bool ModRuntime::handleVoiceline(unsigned int id) {
     const std::vector<SubtitleSegment> segments = engine.getSegments(id);
     if (segments.empty()) return false;
-    const double seconds = SubtitleEngine::extractDuration(engine.getRaw(id));
+    const double seconds = lineDurationSeconds(engine.getRaw(id), segments);
     runtime.start(segments, SubtitleRuntime::toNanoseconds(seconds));
     overlay.setSegments(segments);
     overlay.visible = true;

@@ -18,6 +18,7 @@
 #include "core/audio_system.h"
 #include "hooks/globals.h"
 #include "hooks/patcher.h"
+#include "platform/log.h"
 
 MidHook unpauseHook;
 MidHook pauseHook;
@@ -87,9 +88,9 @@ void InstallPatch(const GamePatch& patch) noexcept {
         *patch.hook =
             Install(HookDef{ResolveAddr(patch.dx9Address, patch.dx10Address), patch.length, patch.emit});
     } catch (const std::exception& error) {
-        std::printf("[ASMHooks] %s hook not installed: %s\n", patch.name, error.what());
+        logMessage("[ASMHooks] %s hook not installed: %s\n", patch.name, error.what());
     } catch (...) {
-        std::printf("[ASMHooks] %s hook not installed: unknown error\n", patch.name);
+        logMessage("[ASMHooks] %s hook not installed: unknown error\n", patch.name);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/mod_runtime.h"
+#include "platform/log.h"
 #include "render/method_hook.h"
 #include "render/overlay_frame.h"
 
@@ -61,7 +62,7 @@ void DX10Hook::initialise(IDXGISwapChain* swapChain) {
     g_backend->init(g_hwnd, g_device);
     g_mod->init();
     g_initialized = true;
-    std::printf("[DX10Hook] Initialized\n");
+    logMessage("[DX10Hook] Initialized\n");
 }
 
 HRESULT __stdcall DX10Hook::hkPresent(IDXGISwapChain* swapChain, UINT syncInterval, UINT flags) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/mod_runtime.h"
+#include "platform/log.h"
 #include "render/method_hook.h"
 #include "render/overlay_frame.h"
 
@@ -63,7 +64,7 @@ void DX9Hook::initialise(IDirect3DDevice9* device) {
     g_backend->init(g_hwnd, device);
     g_mod->init();
     g_initialized = true;
-    std::printf("[DX9Hook] Initialized\n");
+    logMessage("[DX9Hook] Initialized\n");
 }
 
 HRESULT __stdcall DX9Hook::hkEndScene(IDirect3DDevice9* device) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/log.h"
 #include "render/renderer_backend.h"
 
 class ModRuntime;
@@ -18,9 +19,9 @@ bool runGuarded(const char* failure, Work&& work) noexcept {
         work();
         return true;
     } catch (const std::exception& e) {
-        std::printf("%s: %s\n", failure, e.what());
+        logMessage("%s: %s\n", failure, e.what());
     } catch (...) {
-        std::printf("%s\n", failure);
+        logMessage("%s\n", failure);
     }
     return false;
 }

@@ -18,7 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/path_utf8.h"
+#include "platform/log.h"
+#include "platform/path_utf8.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ double readNumber(std::string_view text) {
 // Reads the whole file as raw bytes. False when it cannot be opened or read
 // (a directory opens on some systems and only fails at the first read).
 bool readFile(const std::string& path, std::string& bytes) {
-    std::FILE* file = openUtf8ForReading(path, "rb");
+    std::FILE* file = openUtf8(path, "rb");
     if (!file) return false;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
@@ -184,11 +185,11 @@ std::size_t SubtitleEngine::scan(std::string_view bytes) {
 bool SubtitleEngine::load(const std::string& path) {
     std::string bytes;
     if (!readFile(path, bytes)) {
-        std::printf("[SubtitleEngine] FAILED to open file: %s\n", path.c_str());
+        logMessage("[SubtitleEngine] FAILED to open file: %s\n", path.c_str());
         return false;
     }
     const std::size_t count = bytes.empty() ? 0 : scan(bytes);
-    std::printf("[SubtitleEngine] LOAD complete: %zu entries\n", count);
+    logMessage("[SubtitleEngine] LOAD complete: %zu entries\n", count);
     return true;
 }
 
@@ -205,6 +206,11 @@ std::string SubtitleEngine::getRaw(unsigned int id) const {
     auto found = entries.find(ownFirst ? makeKey(id) : makeAltKey(id));
     if (found == entries.end()) found = entries.find(ownFirst ? makeAltKey(id) : makeKey(id));
     return found == entries.end() ? std::string() : found->second;
+}
+
+bool SubtitleEngine::hasDurationTag(const std::string& text) {
+    std::size_t p, q;
+    return findDurationTag(text, p, q);
 }
 
 std::string SubtitleEngine::stripTags(const std::string& text) {

@@ -26,6 +26,7 @@ public:
     static std::string makeAltKey(unsigned int id);
     std::string getRaw(unsigned int id) const;
 
+    static bool hasDurationTag(const std::string& text);
     static std::string stripTags(const std::string& text);
     static double extractDuration(const std::string& text);
     static std::vector<SubtitleSegment> parseSegments(const std::string& text);

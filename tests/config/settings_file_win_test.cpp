@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/ini_config.h"
-#include "core/path_utf8.h"
+#include "platform/path_utf8.h"
 #include "config/subtitle_settings.h"
 #include "test_files.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/path_utf8.h"
+#include "platform/path_utf8.h"
 
 class TempDir {
 public:

@@ -19,7 +19,7 @@
 
 #include "../overlay/headless_imgui.h"
 #include "core/audio_system.h"
-#include "core/dll_path.h"
+#include "platform/dll_path.h"
 #include "mod_runtime_test_files.h"
 
 // The test program stands in for start-up, which owns the plug-in path.

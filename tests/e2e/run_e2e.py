@@ -14,118 +14,18 @@ artefacts folder for a person to look at.
 """
 
 import argparse
-import json
+import glob
+import importlib
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_support  # noqa: E402
+from e2e_support import CLEAR, LINE, SITES, SUBTITLES, TWO_LINES, WAIT_LINE, ARABIC_LINE  # noqa: E402
+from e2e_support import DemoRun, RunCheck  # noqa: E402
 from frame_checks import changed_area  # noqa: E402
-from png_image import read_png  # noqa: E402
-
-ARGS = None
-CLEAR = (0x3C, 0x78, 0xB4)
-CLEAR_HEX = "3C78B4"
-
-LINE = 0x1A000123
-WAIT_LINE = 0x1A000124
-ARABIC_LINE = 0x1A000125
-TWO_LINES = 0x1A000126
-SUBTITLES = {
-    "0x1a000123": "<duration=3>Hello from the stand-in game",
-    "0x1a000124": "<duration=20>Short<wait=2.5>A much longer second segment of the line",
-    "0x1a000125": "<duration=20>مرحبا بك في اللعبة",
-    "0x1a000126": "<duration=120>The first of two lines is longer\nSecond line",
-}
-
-SITES = {
-    "dx9": {"pause": 0xC77B69, "resume": 0xC774C5, "voice": 0x7E8555},
-    "dx10": {"pause": 0xE4BB29, "resume": 0xE4B485, "voice": 0xC56625},
-}
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-class DemoRun:
-    """One run of the stand-in game with the plug-in and its files."""
-
-    def __init__(self, name, build, events, size=(1920, 1080), ini=None):
-        self.name = name
-        self.build = build
-        self.events = events
-        self.size = size
-        self.ini = ini
-        self.out = os.path.join(ARGS.artifacts, name)
-        self.folder = None  # where the plug-in ran from, as Windows sees it
-        self.lines = []
-        self.returncode = None
-        self._images = {}
-
-    def execute(self):
-        shutil.rmtree(self.out, ignore_errors=True)
-        os.makedirs(self.out)
-        with tempfile.TemporaryDirectory(prefix="orvanta-e2e-") as folder:
-            self.folder = windows_path(folder)
-            plugin = os.path.join(folder, "Orvanta.asi")
-            shutil.copy(ARGS.plugin, plugin)
-            shutil.copy(ARGS.font, os.path.join(folder, "subtitles.ttf"))
-            with open(os.path.join(folder, "subtitles.json"), "w", encoding="utf-8") as f:
-                json.dump(SUBTITLES, f, ensure_ascii=False, indent=1)
-            if self.ini is not None:
-                with open(os.path.join(folder, "Orvanta.ini"), "w", encoding="utf-8") as f:
-                    f.write(self.ini)
-            command = [ARGS.wine_run, ARGS.demo, self.build, "--plugin=" + windows_path(plugin),
-                       "--out=" + windows_path(self.out), "--size=%dx%d" % self.size, "--clear=" + CLEAR_HEX]
-            # The plug-in's own files are found beside it; Dear ImGui's imgui.ini goes to the
-            # current folder, which is the run's folder too.
-            result = subprocess.run(command + self.events, cwd=folder, stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT, timeout=900)
-        output = result.stdout.decode("utf-8", "replace")
-        with open(os.path.join(self.out, "output.txt"), "w", encoding="utf-8") as f:
-            f.write(output)
-        self.lines = [line.rstrip("\r") for line in output.splitlines()]
-        self.returncode = result.returncode
-        return self
-
-    def line(self, pattern):
-        """The first output line that matches pattern, or None."""
-        return next((line for line in self.lines if re.search(pattern, line)), None)
-
-    def image(self, name):
-        if name not in self._images:
-            self._images[name] = read_png(os.path.join(self.out, name + ".png"))
-        return self._images[name]
-
-    def subtitle(self, name):
-        """The changed area of the frame below its top 600 rows (where the settings window lives)."""
-        image = self.image(name)
-        return changed_area(image, CLEAR, (0, 600, image.width, image.height))
-
-
-class RunCheck(unittest.TestCase):
-    maxDiff = None
-
-    def assert_ran(self, run):
-        self.assertEqual(run.line(r"^demo: end$"), "demo: end", "\n".join(run.lines))
-        self.assertEqual(run.returncode, 0)
-
-    def assert_subtitle(self, box, centre_x, label):
-        """A dark box centred horizontally on centre_x with light text inside."""
-        self.assertIsNotNone(box, f"{label}: no subtitle box")
-        self.assertAlmostEqual(box.centre[0], centre_x, delta=1.5, msg=f"{label}: {box}")
-        self.assertGreater(box.dark, box.width * box.height // 3, f"{label}: box not darker than the frame: {box}")
-        self.assertGreater(box.light, 40, f"{label}: no light text in the box: {box}")
-
-    def assert_centred(self, box, centre, label):
-        self.assert_subtitle(box, centre[0], label)
-        self.assertAlmostEqual(box.centre[1], centre[1], delta=1.5, msg=f"{label}: {box}")
-
 
 class SubtitleFrames(RunCheck):
     """The main run: a subtitle's life, its kinds of text, a device reset, the
@@ -133,7 +33,7 @@ class SubtitleFrames(RunCheck):
 
     @classmethod
     def setUpClass(cls):
-        cls.build = ARGS.build
+        cls.build = e2e_support.ARGS.build
         cls.demo = DemoRun(cls.build + "-main", cls.build, [
             "1:png=before_voice_line",
             "2:voice=0x%08x" % LINE, "2:png=line",
@@ -229,7 +129,7 @@ class SettingsFromIni(RunCheck):
     @classmethod
     def setUpClass(cls):
         ini = "[Subtitle]\nSubtitlePosX=400\nSubtitlePosY=300\nPaddingX=40\nPaddingY=10\n"
-        cls.demo = DemoRun(ARGS.build + "-ini", ARGS.build, [
+        cls.demo = DemoRun(e2e_support.ARGS.build + "-ini", e2e_support.ARGS.build, [
             "2:voice=0x%08x" % LINE, "2:png=line",
             "3:voice=0x%08x" % TWO_LINES, "3:png=two_lines",
         ], size=(800, 600), ini=ini).execute()
@@ -261,8 +161,20 @@ class UnsupportedProgram(RunCheck):
         self.assertIsNotNone(self.demo.line(r"^Current Exe Version: DX10$"))
 
 
+def case_classes(build):
+    """Test classes of the cases_*.py modules beside this file that run in this
+    build: each such class names its builds in BUILDS."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    classes = []
+    for path in sorted(glob.glob(os.path.join(here, "cases_*.py"))):
+        module = importlib.import_module(os.path.splitext(os.path.basename(path))[0])
+        for value in vars(module).values():
+            if isinstance(value, type) and issubclass(value, unittest.TestCase) and build in getattr(value, "BUILDS", ()):
+                classes.append(value)
+    return classes
+
+
 def main():
-    global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", choices=["dx9", "dx10", "none"], required=True)
     parser.add_argument("--demo", required=True)
@@ -270,18 +182,23 @@ def main():
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--font", required=True)
     parser.add_argument("--artifacts", required=True)
-    ARGS, _ = parser.parse_known_args()
+    parser.add_argument("-k", dest="only", help="run only the test classes whose name contains this")
+    args, _ = parser.parse_known_args()
     for name in ("demo", "plugin", "wine_run", "font", "artifacts"):
-        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
-    os.makedirs(ARGS.artifacts, exist_ok=True)
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    os.makedirs(args.artifacts, exist_ok=True)
+    e2e_support.ARGS = args
     loader = unittest.TestLoader()
-    if ARGS.build == "none":
-        suite = loader.loadTestsFromTestCase(UnsupportedProgram)
+    if args.build == "none":
+        classes = [UnsupportedProgram]
     else:
-        suite = unittest.TestSuite([loader.loadTestsFromTestCase(SubtitleFrames),
-                                    loader.loadTestsFromTestCase(SettingsFromIni)])
+        classes = [SubtitleFrames, SettingsFromIni]
+    classes += case_classes(args.build)
+    if args.only:
+        classes = [c for c in classes if args.only in c.__name__]
+    suite = unittest.TestSuite([loader.loadTestsFromTestCase(c) for c in classes])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
-    print("artefacts: " + os.path.abspath(ARGS.artifacts))
+    print("artefacts: " + args.artifacts)
     return 0 if result.wasSuccessful() else 1
 
 

@@ -1,4 +1,4 @@
-#include "core/console.h"
+#include "platform/console.h"
 
 #include <windows.h>
 

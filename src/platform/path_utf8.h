@@ -18,9 +18,9 @@ inline std::string utf8FromPath(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// fopen for reading in `mode` ("r" or "rb"); null when the file cannot be
+// fopen in `mode` ("r", "rb", "wb", "ab", ...); null when the file cannot be
 // opened, including a path that is not valid UTF-8 on Windows.
-inline std::FILE* openUtf8ForReading(const std::string& path, const char* mode) {
+inline std::FILE* openUtf8(const std::string& path, const char* mode) {
 #ifdef _WIN32
     try {
         const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));

@@ -1,5 +1,5 @@
 // The plug-in's path without the losses of the ANSI code page.
-#include "core/dll_path.h"
+#include "platform/dll_path.h"
 
 #include <windows.h>
 

@@ -1,0 +1,11 @@
+#pragma once
+// Whether a font file can be handed to Dear ImGui's TrueType reader, which
+// trusts the file's table directory and reads wherever it points.
+
+#include <string>
+#include <string_view>
+
+// Empty when `bytes` are a TrueType/OpenType font whose table directory and
+// every table it lists lie inside the data and that has the tables the reader
+// needs; otherwise a short reason for the log and the settings window.
+std::string fontFileProblem(std::string_view bytes);

@@ -1,0 +1,113 @@
+#include "overlay/text_display.h"
+
+#include <cstdint>
+
+#include "overlay/shaping_engine.h"
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// One code point from `text` at `pos`, advancing `pos`; a maximal invalid
+// subsequence is consumed as one U+FFFD.
+char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
+    const auto lead = static_cast<unsigned char>(text[pos++]);
+    if (lead < 0x80) return lead;
+    int extra = 0;
+    char32_t value = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        value = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        value = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return kReplacement;
+    }
+    for (int i = 0; i < extra; ++i) {
+        if (pos >= text.size()) return kReplacement;
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < low || byte > high) return kReplacement;
+        low = 0x80;
+        high = 0xBF;
+        value = (value << 6) | (byte & 0x3Fu);
+        ++pos;
+    }
+    return value;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+TextOrder textOrderOf(const std::unordered_map<std::string, std::string>& entries) {
+    const auto found = entries.find(std::string(kTextOrderKey));
+    return found != entries.end() && found->second == kTextOrderUnicode ? TextOrder::Unicode
+                                                                        : TextOrder::Basic;
+}
+
+const char* textOrderName(TextOrder order) { return order == TextOrder::Unicode ? "unicode" : "basic"; }
+
+std::wstring utf8ToUtf16(std::string_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = decodeUtf8(text, pos);
+        if (c < 0x10000) {
+            out += static_cast<wchar_t>(c);
+        } else {
+            out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto unit = static_cast<char32_t>(static_cast<std::uint16_t>(text[i]));
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
+            const auto next = static_cast<char32_t>(static_cast<std::uint16_t>(text[i + 1]));
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        appendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
+    }
+    return out;
+}
+
+std::string displayText(const std::string& text, TextOrder order) {
+    if (order == TextOrder::Unicode) return unicodeDisplayText(text);
+    std::wstring wide = utf8ToUtf16(text);
+    ShapingEngine::render_ref(wide);
+    return utf16ToUtf8(wide);
+}
