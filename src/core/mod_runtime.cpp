@@ -17,7 +17,9 @@
 
 #include "core/audio_system.h"
 #include "hooks/asm_hooks.h"
+#include "overlay/text_display.h"
 #include "platform/dll_path.h"
+#include "platform/log.h"
 #include "subtitles/line_duration.h"
 
 namespace {
@@ -70,6 +72,8 @@ std::string subtitlesPath() {
 void ModRuntime::init() {
     applyASMPatches();
     engine.load(subtitlesPath());
+    overlay.textOrder = textOrderOf(engine.entries);
+    logMessage("[SubtitleEngine] Text mode: %s\n", textOrderName(overlay.textOrder));
     overlay.init();
 }
 
