@@ -15,9 +15,16 @@ public:
     // The file logic, on any UTF-8 path.
     bool loadFrom(const std::string& path);
     bool saveTo(const std::string& path, std::string* why = nullptr) const;
+
+private:
+    bool keepUnreadableFile(const std::string& path, std::string& why) const;
+
+    // A settings file that exists but did not load: the first save over it
+    // keeps it as "<name>.bak" first, so a player's hand edits are not lost.
+    mutable std::string unreadableFile_;
 };
 
 #ifdef _WIN32
-// Orvanta.ini beside the module that holds this code, UTF-8 encoded.
+// Orvanta.ini beside the plug-in file, UTF-8 encoded, at any path length.
 std::string getIniPath();
 #endif

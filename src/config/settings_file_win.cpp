@@ -1,24 +1,17 @@
 // Where the settings file lives: "Orvanta.ini" beside the plug-in file,
-// whatever the host executable is called and whatever its folder is named.
-
-#include <windows.h>
+// whatever the host executable is called, whatever its folder is named and
+// however long that folder's path is (no MAX_PATH buffer).
 
 #include <filesystem>
 #include <string>
 
 #include "config/ini_config.h"
+#include "platform/dll_path.h"
 #include "platform/path_utf8.h"
 
-// When the module lookup fails the handle stays null, and the file is then
-// looked for beside the host executable.
+// The same wide plug-in path that finds subtitles.json and subtitles.ttf.
 std::string getIniPath() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&getIniPath),
-                       &module);
-    wchar_t name[MAX_PATH] = {};
-    GetModuleFileNameW(module, name, MAX_PATH);
-    const std::filesystem::path iniPath = std::filesystem::path(name).parent_path() / L"Orvanta.ini";
-    return utf8FromPath(iniPath);
+    return utf8FromPath(std::filesystem::path(pluginPathWide()).parent_path() / L"Orvanta.ini");
 }
 
 bool SubtitleConfig::load() { return loadFrom(getIniPath()); }

@@ -22,15 +22,24 @@
 
 namespace {
 
+std::string describe(const ImVec4& c) {
+    std::ostringstream out;
+    out.precision(9);
+    out << c.x << "," << c.y << "," << c.z << "," << c.w;
+    return out.str();
+}
+
 // Every persisted field and fontSize, to compare records with a readable diff.
 std::string describe(const SubtitleSettings& s) {
     std::ostringstream out;
     out.precision(9);
     out << "autoPosition=" << s.autoPosition << " position=" << s.position.x << "," << s.position.y
         << " padding=" << s.padding.x << "," << s.padding.y << " fontScale=" << s.fontScale
-        << " textColor=" << s.textColor.x << "," << s.textColor.y << "," << s.textColor.z << ","
-        << s.textColor.w << " backgroundColor=" << s.backgroundColor.x << "," << s.backgroundColor.y << ","
-        << s.backgroundColor.z << "," << s.backgroundColor.w << " fontSize=" << s.fontSize;
+        << " textColor=" << describe(s.textColor) << " backgroundColor=" << describe(s.backgroundColor)
+        << " fontSize=" << s.fontSize << " outlineSize=" << s.outlineSize
+        << " outlineColor=" << describe(s.outlineColor) << " shadowEnabled=" << s.shadowEnabled
+        << " shadowColor=" << describe(s.shadowColor) << " toggleKey=" << s.toggleKey
+        << " logVoiceLines=" << s.logVoiceLines;
     return out.str();
 }
 
@@ -44,15 +53,26 @@ SubtitleSettings sentinel() {
     s.backgroundColor = {0.6f, 0.7f, 0.8f, 0.9f};
     s.fontScale = 2.5f;
     s.autoPosition = false;
+    s.outlineSize = 3.0f;
+    s.outlineColor = {0.15f, 0.25f, 0.35f, 0.45f};
+    s.shadowEnabled = true;
+    s.shadowColor = {0.55f, 0.65f, 0.75f, 0.85f};
+    s.toggleKey = 0x71;
+    s.logVoiceLines = true;
     return s;
 }
 
+// The default record as saved: the fifteen lines of the original fourteen
+// keys keep their order and form, the newer keys fall between them.
 std::string defaultFile() {
     const std::vector<std::string> lines = {
-        "[Subtitle]",          "AutoPosition=1",     "BackgroundColorA=0.5", "BackgroundColorB=0",
-        "BackgroundColorG=0",  "BackgroundColorR=0", "PaddingX=8",           "PaddingY=-25",
-        "SubtitleColorA=1",    "SubtitleColorB=1",   "SubtitleColorG=1",     "SubtitleColorR=1",
-        "SubtitleFontScale=1", "SubtitlePosX=960",   "SubtitlePosY=980",
+        "[Subtitle]",         "AutoPosition=1",     "BackgroundColorA=0.5", "BackgroundColorB=0",
+        "BackgroundColorG=0", "BackgroundColorR=0", "LogVoiceLines=0",      "OutlineColorA=1",
+        "OutlineColorB=0",    "OutlineColorG=0",    "OutlineColorR=0",      "OutlineSize=0",
+        "PaddingX=8",         "PaddingY=-25",       "ShadowColorA=0.6",     "ShadowColorB=0",
+        "ShadowColorG=0",     "ShadowColorR=0",     "ShadowEnabled=0",      "SubtitleColorA=1",
+        "SubtitleColorB=1",   "SubtitleColorG=1",   "SubtitleColorR=1",     "SubtitleFontScale=1",
+        "SubtitlePosX=960",   "SubtitlePosY=980",   "ToggleKey=112",
     };
     std::string text;
     for (const auto& line : lines) text += line + kEol;
@@ -90,19 +110,34 @@ TEST_F(IniConfigTest, LoadFallsBackPerKeyAndKeepsAllOnAFileFailure) {
         {"no file", std::nullopt, false, none},
         {"empty file", "", true, none},
         {"only one key", "[Subtitle]\nSubtitlePosX=100\n", true, [](auto& s) { s.position.x = 100.0f; }},
-        {"every key, values not clamped",
-         "[Subtitle]\nAutoPosition=off\nSubtitlePosX=10\nSubtitlePosY=20\nPaddingX=-3\nPaddingY=4.5\n"
-         "SubtitleFontScale=-2\nSubtitleColorR=7\nSubtitleColorG=0.25\nSubtitleColorB=0.5\nSubtitleColorA=0."
-         "75\n"
-         "BackgroundColorR=0.125\nBackgroundColorG=0.375\nBackgroundColorB=0.625\nBackgroundColorA=0.875\n",
+        {"every key, values beyond the window's ranges kept",
+         "[Subtitle]\nAutoPosition=off\nSubtitlePosX=-10\nSubtitlePosY=20000\nPaddingX=-3\nPaddingY=4.5\n"
+         "SubtitleFontScale=5\nSubtitleColorR=7\nSubtitleColorG=0.25\nSubtitleColorB=0.5\n"
+         "SubtitleColorA=0.75\nBackgroundColorR=0.125\nBackgroundColorG=0.375\nBackgroundColorB=0.625\n"
+         "BackgroundColorA=0.875\nOutlineSize=9\nOutlineColorR=1\nOutlineColorG=0.5\nOutlineColorB=0.25\n"
+         "OutlineColorA=-1\nShadowEnabled=yes\nShadowColorR=0.2\nShadowColorG=0.4\nShadowColorB=0.6\n"
+         "ShadowColorA=0.8\nToggleKey=254\nLogVoiceLines=1\n",
          true,
          [](auto& s) {
              s.autoPosition = false;
-             s.position = {10.0f, 20.0f};
+             s.position = {-10.0f, 20000.0f};
              s.padding = {-3.0f, 4.5f};
-             s.fontScale = -2.0f;
+             s.fontScale = 5.0f;
              s.textColor = {7.0f, 0.25f, 0.5f, 0.75f};
              s.backgroundColor = {0.125f, 0.375f, 0.625f, 0.875f};
+             s.outlineSize = 9.0f;
+             s.outlineColor = {1.0f, 0.5f, 0.25f, -1.0f};
+             s.shadowEnabled = true;
+             s.shadowColor = {0.2f, 0.4f, 0.6f, 0.8f};
+             s.toggleKey = 254;
+             s.logVoiceLines = true;
+         }},
+        {"an older file without the newer keys",
+         "[Subtitle]\nAutoPosition=0\nSubtitleFontScale=2\nBackgroundColorA=0\n", true,
+         [](auto& s) {
+             s.autoPosition = false;
+             s.fontScale = 2.0f;
+             s.backgroundColor.w = 0.0f;
          }},
         {"bad values fall back alone",
          "[Subtitle]\nAutoPosition=2\nSubtitleFontScale=big\nPaddingX=3\nSubtitlePosY=5\n", true,
@@ -144,8 +179,113 @@ TEST_F(IniConfigTest, SavesTheDefaultRecordAsFifteenLines) {
 TEST_F(IniConfigTest, SaveRewritesTheWholeFile) {
     const std::string path = dir.file("Orvanta.ini");
     writeBytes(path, "; my notes\n[Subtitle]\nSubtitlePosX=5\nMine=1\n[Other]\nx=1\n");
+    ASSERT_TRUE(config.loadFrom(path));
+    g_subtitleSettings = SubtitleSettings{};
     ASSERT_TRUE(config.saveTo(path));
     EXPECT_EQ(readBytes(path), defaultFile());
+    // A file that loaded is not kept aside.
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Orvanta.ini"});
+}
+
+struct UnusableValue {
+    std::string line;
+    std::string why;  // what the log says after the line
+};
+
+TEST_F(IniConfigTest, UnusableValuesLoadTheirDefaultAndAreLogged) {
+    const std::string bad = " is not a key code from 1 to 254: using the default 112";
+    const std::vector<UnusableValue> cases = {
+        {"SubtitleFontScale=0", " is not above 0: using the default 1"},
+        {"SubtitleFontScale=-0.5", " is not above 0: using the default 1"},
+        {"SubtitleFontScale=tiny", " is not a number: using the default 1"},
+        {"SubtitlePosX=nan", " is not a finite number: using the default 960"},
+        {"PaddingY=-inf", " is not a finite number: using the default -25"},
+        {"SubtitleColorA=1e40", " is not a finite number: using the default 1"},
+        {"BackgroundColorA=", " is not a number: using the default 0.5"},
+        {"OutlineSize=thick", " is not a number: using the default 0"},
+        {"ShadowColorA=infinity", " is not a finite number: using the default 0.6"},
+        {"AutoPosition=2", " is not 1 or 0: using the default 1"},
+        {"ShadowEnabled=maybe", " is not 1 or 0: using the default 0"},
+        {"ToggleKey=0", bad},
+        {"ToggleKey=255", bad},
+        {"ToggleKey=-5", bad},
+        {"ToggleKey=112.5", bad},
+        {"ToggleKey=0x70", bad},
+        {"ToggleKey=F2", bad},
+        {"ToggleKey=", bad},
+    };
+    const std::string path = dir.file("Orvanta.ini");
+    for (const auto& c : cases) {
+        writeBytes(path, "[Subtitle]\n" + c.line + "\n");
+        g_subtitleSettings = sentinel();
+        const LogCapture log;
+        EXPECT_TRUE(config.loadFrom(path)) << c.line;
+        EXPECT_EQ(describe(g_subtitleSettings), describe(SubtitleSettings{})) << c.line;
+        EXPECT_EQ(log.text(), "[SubtitleConfig] " + c.line + c.why + "\n");
+    }
+
+    // Keys the file lacks, as in a file from an older version, are not worth a line.
+    writeBytes(path, "[Subtitle]\nSubtitlePosX=5\nToggleKey=0113\n");
+    const LogCapture log;
+    ASSERT_TRUE(config.loadFrom(path));
+    EXPECT_EQ(g_subtitleSettings.toggleKey, 113);
+    EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(IniConfigTest, FileThatDidNotParseIsKeptAsBakByTheFirstSave) {
+    const std::vector<std::string> unparsed = {
+        "[Subtitle]\nSubtitlePosX=100\nnot a setting\n",
+        "[Subtitle]\nPaddingX=1\nPaddingX=2\n",
+    };
+    const std::string path = dir.file("Orvanta.ini");
+    const std::string backup = dir.file("Orvanta.ini.bak");
+    for (const std::string& old : unparsed) {
+        g_subtitleSettings = SubtitleSettings{};
+        writeBytes(backup, "an older backup");
+        writeBytes(path, old);
+        const LogCapture log;
+        EXPECT_FALSE(config.loadFrom(path));
+        EXPECT_NE(log.text().find("[SubtitleConfig] " + path + " not loaded ("), std::string::npos)
+            << log.text();
+
+        ASSERT_TRUE(config.saveTo(path));
+        EXPECT_EQ(readBytes(backup), old);
+        EXPECT_EQ(readBytes(path), defaultFile());
+        EXPECT_NE(
+            log.text().find("[SubtitleConfig] Kept the settings file that did not load as " + backup + "\n"),
+            std::string::npos)
+            << log.text();
+
+        // Only the first save: the file it wrote is not what needed keeping.
+        g_subtitleSettings.position.x = 7.0f;
+        ASSERT_TRUE(config.saveTo(path));
+        EXPECT_EQ(readBytes(backup), old);
+    }
+    EXPECT_EQ(entriesOf(dir.path()).size(), 2u);
+}
+
+TEST_F(IniConfigTest, NothingToKeepWhenTheFileIsMissingOrGoneBeforeTheSave) {
+    const std::string path = dir.file("Orvanta.ini");
+    EXPECT_FALSE(config.loadFrom(path));
+    ASSERT_TRUE(config.saveTo(path));
+
+    writeBytes(path, "garbage\n");
+    EXPECT_FALSE(config.loadFrom(path));
+    std::filesystem::remove(pathFromUtf8(path));
+    ASSERT_TRUE(config.saveTo(path));
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Orvanta.ini"});
+}
+
+TEST_F(IniConfigTest, SaveFailsRatherThanLoseAFileItCannotKeep) {
+    const std::string path = dir.file("Orvanta.ini");
+    writeBytes(path, "garbage\n");
+    std::filesystem::create_directory(pathFromUtf8(dir.file("Orvanta.ini.bak")));
+    EXPECT_FALSE(config.loadFrom(path));
+
+    std::string why;
+    EXPECT_FALSE(config.saveTo(path, &why));
+    EXPECT_EQ(why.rfind("cannot keep the old Orvanta.ini as Orvanta.ini.bak: ", 0), 0u) << why;
+    EXPECT_EQ(readBytes(path), "garbage\n");
 }
 
 TEST_F(IniConfigTest, SavedValuesAreRoundedToSixDigitsAndLoadBackSo) {
@@ -175,13 +315,20 @@ TEST_F(IniConfigTest, FailedSaveLeavesTheTargetAndNoTemporaryFile) {
     const std::filesystem::path target = dir.path() / "Orvanta.ini";
     std::filesystem::create_directory(target);
     writeBytes(utf8FromPath(target / "keep"), "old");
-    EXPECT_FALSE(config.saveTo(utf8FromPath(target)));
+    std::string why;
+    EXPECT_FALSE(config.saveTo(utf8FromPath(target), &why));
+    EXPECT_EQ(why.rfind("cannot replace " + utf8FromPath(target) + ": ", 0), 0u) << why;
     EXPECT_EQ(readBytes(utf8FromPath(target / "keep")), "old");
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Orvanta.ini"});
 
     // The folder does not exist: nothing can be written at all.
-    EXPECT_FALSE(config.saveTo(dir.file("missing/Orvanta.ini")));
+    EXPECT_FALSE(config.saveTo(dir.file("missing/Orvanta.ini"), &why));
+    EXPECT_EQ(why, "the folder " + dir.file("missing") + " does not exist");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+
+    // A later save that works clears the reason.
+    EXPECT_TRUE(config.saveTo(dir.file("Orvanta2.ini"), &why));
+    EXPECT_EQ(why, "");
 }
 
 #ifndef _WIN32
@@ -198,11 +345,13 @@ TEST_F(IniConfigTest, SaveThatCannotWriteEverythingKeepsTheOldFile) {
     rlimit small = saved;
     small.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool result = config.saveTo(path);
+    std::string why;
+    const bool result = config.saveTo(path, &why);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(result);
+    EXPECT_EQ(why, "cannot write " + path + ".tmp: File too large");
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"Orvanta.ini"});
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/log.h"
 #include "platform/path_utf8.h"
 
 class TempDir {
@@ -49,6 +50,21 @@ inline std::string readBytes(const std::string& path) {
     std::ifstream in(pathFromUtf8(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// What the plug-in logs while this lives, kept in a folder of its own.
+class LogCapture {
+public:
+    LogCapture() { startLogFile(path()); }
+    ~LogCapture() { stopLogFile(); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::string text() const { return readBytes(path()); }
+
+private:
+    std::string path() const { return dir_.file("capture.log"); }
+    TempDir dir_;
+};
 
 // How a text-mode writer ends a line here.
 #ifdef _WIN32
