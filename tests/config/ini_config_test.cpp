@@ -169,7 +169,7 @@ TEST_F(IniConfigTest, LoadFallsBackPerKeyAndKeepsAllOnAFileFailure) {
     }
 }
 
-TEST_F(IniConfigTest, SavesTheDefaultRecordAsFifteenLines) {
+TEST_F(IniConfigTest, SavesTheDefaultRecordByteForByte) {
     const std::string path = dir.file("Orvanta.ini");
     ASSERT_TRUE(config.saveTo(path));
     EXPECT_EQ(readBytes(path), defaultFile());
