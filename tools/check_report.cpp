@@ -40,7 +40,7 @@ const char* severityName(Severity severity) {
     return "error";
 }
 
-Locator::Locator(std::string_view text) : text(text) {
+Locator::Locator(std::string_view bytes) : text(bytes) {
     lineStarts.push_back(0);
     for (std::size_t pos = text.find('\n'); pos != std::string_view::npos; pos = text.find('\n', pos + 1))
         lineStarts.push_back(pos + 1);

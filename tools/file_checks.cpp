@@ -23,10 +23,13 @@ bool onlyStructure(std::string_view text, std::string_view structure) {
     return true;
 }
 
+// Skipped text for a message: trimmed, and only its first line.
 std::string trimmedQuote(std::string_view text) {
     std::size_t first = 0, last = text.size();
     while (first < last && isSpace(text[first])) ++first;
     while (last > first && isSpace(text[last - 1])) --last;
+    const std::size_t lineEnd = text.find('\n', first);
+    if (lineEnd < last) return quoteText(text.substr(first, lineEnd - first)) + "...";
     return quoteText(text.substr(first, last - first));
 }
 
@@ -44,8 +47,8 @@ std::string suggestedKey(std::string_view key) {
 
 class PairReader final : public SubtitleScanVisitor {
 public:
-    PairReader(std::string_view bytes, std::vector<CheckedPair>& pairs, std::vector<Finding>& findings)
-        : bytes(bytes), pairs(pairs), findings(findings) {}
+    PairReader(std::string_view text, std::vector<CheckedPair>& into, std::vector<Finding>& out)
+        : bytes(text), pairs(into), findings(out) {}
 
     void pair(std::string& key, std::string& value, const ScannedPair& place) override {
         flushSkipped();

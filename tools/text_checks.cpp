@@ -54,9 +54,9 @@ bool isExtendedLetter(char32_t c) { return isArabicLetter(c) && !(c >= 0x0620 &&
 
 class TextChecker {
 public:
-    TextChecker(std::string_view bytes, const CheckedPair& pair, const CheckOptions& options, TextOrder order,
-                std::vector<Finding>& findings)
-        : bytes(bytes), pair(pair), raw(pair.value), options(options), order(order), findings(findings) {}
+    TextChecker(std::string_view file, const CheckedPair& checked, const CheckOptions& thresholds,
+                TextOrder mode, std::vector<Finding>& out)
+        : bytes(file), pair(checked), raw(checked.value), options(thresholds), order(mode), findings(out) {}
 
     void run() {
         hasTag = findDurationTag();

@@ -286,7 +286,7 @@ namespace {
 // Stores each pair in the table, as the loader does.
 class TableFiller final : public SubtitleScanVisitor {
 public:
-    explicit TableFiller(std::unordered_map<std::string, std::string>& entries) : entries(entries) {}
+    explicit TableFiller(std::unordered_map<std::string, std::string>& table) : entries(table) {}
     void pair(std::string& key, std::string& value, const ScannedPair&) override {
         if (!key.empty()) entries.insert_or_assign(std::move(key), std::move(value));
     }

@@ -80,9 +80,11 @@ TEST_F(CheckerProgram, UsageAndFileErrorsExitWithTwo) {
 TEST_F(CheckerProgram, JsonFormatIsAnArrayOfTheSameFindings) {
     const std::string file = write("f.json", "{\"0x1a000001\": \"Say \\\"hi\\\"\\n\"}");
     EXPECT_EQ(run({"--format=json", file}), 0);
+    std::string escapedFile;  // a Windows path's backslashes are escaped in JSON
+    for (const char c : file) escapedFile += c == '\\' ? std::string("\\\\") : std::string(1, c);
     EXPECT_EQ(
         out,
-        "[\n  {\"file\": \"" + file +
+        "[\n  {\"file\": \"" + escapedFile +
             "\", \"line\": 1, \"column\": 17, \"severity\": \"note\", \"message\": \"no duration tag: the "
             "plug-in shows this line for 1.5 s (each segment's wait, or max(1.5 s, characters / 15) for "
             "a segment without one)\", \"rule\": \"no-duration\"}\n]\n");
