@@ -29,7 +29,10 @@ std::string trimmedQuote(std::string_view text) {
     while (first < last && isSpace(text[first])) ++first;
     while (last > first && isSpace(text[last - 1])) --last;
     const std::size_t lineEnd = text.find('\n', first);
-    if (lineEnd < last) return quoteText(text.substr(first, lineEnd - first)) + "...";
+    if (lineEnd < last) {
+        std::string line = quoteText(text.substr(first, lineEnd - first));
+        return line.ends_with("...") ? line : line + "...";
+    }
     return quoteText(text.substr(first, last - first));
 }
 
