@@ -71,7 +71,7 @@ const std::string& generatedFile() {
             bytes += "\": \"";
             switch (i % 10) {
                 case 0:  // no duration tag
-                    bytes += sentence(6);
+                    bytes += sentence(8);
                     break;
                 case 1:  // a comma in the duration, an unknown tag
                     bytes += "<duration=3,5><i>" + sentence(8) + "</i>";
