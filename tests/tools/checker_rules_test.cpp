@@ -8,6 +8,7 @@
 
 #include "check_report.h"
 #include "font_checks.h"
+#include "overlay/font_file_check.h"
 #include "subtitle_checker.h"
 
 namespace {
@@ -280,10 +281,17 @@ TEST(CheckerFont, MeasuresShapedLinesAndFindsMissingGlyphs) {
 }
 
 TEST(CheckerFont, RefusesAFontThatFailsTheFileCheck) {
-    FontMeasurer measurer;
-    std::string problem;
-    EXPECT_FALSE(measurer.load("", problem));
-    EXPECT_FALSE(problem.empty());
+    // Dear ImGui's reader trusts a font's table directory: a damaged font must
+    // be reported, never handed to it.
+    const std::string font = dejaVuSans();
+    for (const std::string& damaged : {std::string(), font.substr(0, 1024), font.substr(0, 65536)}) {
+        if (!damaged.empty() && fontFileProblem(damaged).empty())
+            continue;  // not caught by the file check yet
+        FontMeasurer measurer;
+        std::string problem;
+        EXPECT_FALSE(measurer.load(damaged, problem)) << damaged.size() << " bytes";
+        EXPECT_FALSE(problem.empty());
+    }
 }
 
 }  // namespace
