@@ -22,6 +22,11 @@ constexpr std::string_view kWaitTag = "wait=";
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// "2.5 s", or "not a number" and "infinity" as they stand.
+std::string secondsPhrase(double seconds) {
+    return std::isfinite(seconds) ? formatSeconds(seconds) + " s" : formatSeconds(seconds);
+}
+
 // A segment's time on screen as the timeline counts it: a wait beyond the
 // nanosecond range ends at the next tick, and no usable wait means the line's
 // whole duration.
@@ -133,8 +138,8 @@ private:
         if (!usableSeconds(lineSeconds))
             add(tagStart, Severity::Error,
                 "\"" + quoteText(std::string_view(raw).substr(tagStart, tagEnd - tagStart + 1)) +
-                    "\" reads as " + formatSeconds(lineSeconds) +
-                    " s, which is not a usable duration: a segment without a wait never shows",
+                    "\" reads as " + secondsPhrase(lineSeconds) +
+                    ", which is not a usable duration: a segment without a wait never shows",
                 "bad-duration");
     }
 
@@ -187,8 +192,8 @@ private:
                 "bad-duration");
         else if (!(seconds > 0.0))
             add(rawIndex, Severity::Error,
-                "\"" + quoteText(tag) + "\" reads as " + formatSeconds(seconds) +
-                    " s, which is not a usable wait: the segment before it shows for the line's whole "
+                "\"" + quoteText(tag) + "\" reads as " + secondsPhrase(seconds) +
+                    ", which is not a usable wait: the segment before it shows for the line's whole "
                     "duration",
                 "bad-duration");
     }
