@@ -1,5 +1,7 @@
 #include "subtitle_checker.h"
 
+#include <unordered_map>
+
 #include "file_checks.h"
 #include "font_checks.h"
 #include "heard_log.h"

@@ -4,6 +4,8 @@
 
 #include "text_checks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
