@@ -5,7 +5,8 @@
 // Besides crashes and sanitizer reports it stops on any difference from plain
 // byte-at-a-time versions of the scanner and the segment cutter (every search
 // restarted, every byte appended on its own), which keeps the fast paths
-// honest, and on segments that are empty or untrimmed.
+// honest, on segments that are empty or untrimmed, and on pair places that
+// the scan reports out of order or off the bytes its rules put them at.
 #include <cctype>
 #include <chrono>
 #include <cstddef>
@@ -23,6 +24,55 @@ namespace {
 
 bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+void utf8(std::string& out, unsigned long c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Up to four hexadecimal digits at `pos`, consumed; -1 unless there were four.
+long hex4(const std::string& in, std::size_t& pos) {
+    long value = 0;
+    int digits = 0;
+    while (digits < 4 && pos < in.size() && std::isxdigit(static_cast<unsigned char>(in[pos]))) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(in[pos++])));
+        value = value * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+        ++digits;
+    }
+    return digits == 4 ? value : -1;
+}
+
+// After "\\u": a code point, a surrogate pair joined, U+FFFD for anything else.
+void unicodeEscape(const std::string& in, std::size_t& pos, std::string& out) {
+    const long unit = hex4(in, pos);
+    if (unit >= 0xD800 && unit <= 0xDBFF && in.compare(pos, 2, "\\u") == 0) {
+        std::size_t after = pos + 2;
+        const long low = hex4(in, after);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            pos = after;
+            return;
+        }
+    }
+    utf8(out, unit < 0 || (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFD : static_cast<unsigned long>(unit));
+}
+
 // Reads a quoted string after its opening quote; false when the text ends first.
 bool quoted(const std::string& in, std::size_t& pos, std::string& out) {
     out.clear();
@@ -31,13 +81,43 @@ bool quoted(const std::string& in, std::size_t& pos, std::string& out) {
         if (c == '"') return true;
         if (c == '\\' && pos < in.size()) {
             c = in[pos++];
+            if (c == 'u') {
+                unicodeEscape(in, pos, out);
+                continue;
+            }
             if (c == 'n') c = '\n';
             if (c == 't') c = '\t';
+            if (c == 'r') c = '\r';
+            if (c == 'b') c = '\b';
+            if (c == 'f') c = '\f';
         }
         out += c;
     }
     return false;
 }
+
+// Checks that every place the scanner reports lies where its rules put it.
+class PlaceChecker final : public SubtitleScanVisitor {
+public:
+    explicit PlaceChecker(const std::string& in) : in(in) {}
+    void pair(std::string&, std::string&, const ScannedPair& p) override {
+        check(p.keyQuote >= last && in[p.keyQuote] == '"' && p.keyQuote < p.keyEnd &&
+              in[p.keyEnd - 1] == '"');
+        check(p.keyEnd <= p.colon && in[p.colon] == ':' && p.colon < p.valueStart);
+        check(p.valueStart <= p.valueEnd && p.valueEnd <= p.next && p.next <= in.size());
+        check(p.quoted == (p.valueStart < in.size() && in[p.valueStart] == '"'));
+        check(!p.closed || (p.quoted && in[p.valueEnd - 1] == '"'));
+        last = p.next;
+    }
+    void skipped(std::size_t offset) override {
+        check(offset >= last && offset < in.size() && in[offset] != '"' && !space(in[offset]));
+        last = offset + 1;
+    }
+
+private:
+    const std::string& in;
+    std::size_t last = 0;
+};
 
 std::size_t scanStepByStep(const std::string& in, std::unordered_map<std::string, std::string>& entries) {
     std::size_t count = 0, pos = 0;
@@ -105,10 +185,6 @@ std::vector<SubtitleSegment> segmentsStepByStep(const std::string& text) {
 
 bool same(double a, double b) { return a == b || (a != a && b != b); }
 
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
 std::int64_t int64At(const std::uint8_t* data, std::size_t size, std::size_t at) {
     std::uint64_t bits = 0;
     if (size >= at + 8) std::memcpy(&bits, data + at, 8);
@@ -154,6 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unordered_map<std::string, std::string> expected;
     check(engine.scan(bytes) == scanStepByStep(bytes, expected));
     check(engine.entries == expected);
+    PlaceChecker places(bytes);
+    scanSubtitlePairs(bytes, places);
 
     checkText(bytes, data, size);
     for (const auto& [key, text] : engine.entries) checkText(text, data, size);

@@ -4,7 +4,10 @@
 // The scanner never rejects a file: bytes outside a quoted key are skipped,
 // an unquoted value runs to the next comma or closing brace (line end
 // included), and the scan stops quietly at an unfinished key or a key without
-// a colon. Nesting is not recognised.
+// a colon. Nesting is not recognised. Quoted strings take JSON's escapes;
+// any other backslash sequence stands for the byte after the backslash.
+// The scan reports what it meets to a visitor, so the subtitle-file checker
+// sees exactly what the loader takes and where.
 //
 // Markup: "<duration=N>" (the first one) gives the line's length in seconds;
 // "<wait=N>" ends a segment and gives it N seconds. Other bracketed text stays
@@ -55,9 +58,9 @@ double readNumber(std::string_view text) {
     return end == begin || outOfRange ? 0.0 : value;
 }
 
-// Reads the whole file as raw bytes. False when it cannot be opened or read
-// (a directory opens on some systems and only fails at the first read).
-bool readFile(const std::string& path, std::string& bytes) {
+}  // namespace
+
+bool readSubtitleFile(const std::string& path, std::string& bytes) {
     std::FILE* file = openUtf8(path, "rb");
     if (!file) return false;
     long size = -1;
@@ -75,6 +78,71 @@ bool readFile(const std::string& path, std::string& bytes) {
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return !failed;
+}
+
+namespace {
+
+// The value of four hexadecimal digits at `pos`, or -1 when there are not four.
+// `digits` is how many hexadecimal digits were there (at most four).
+long readHex4(std::string_view text, std::size_t pos, std::size_t& digits) {
+    long value = 0;
+    for (digits = 0; digits < 4 && pos + digits < text.size(); ++digits) {
+        const char c = text[pos + digits];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) break;
+        value = value * 16 + digit;
+    }
+    return digits == 4 ? value : -1;
+}
+
+void appendCodePoint(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// "\uXXXX" with `pos` on the u: the code point, a surrogate pair joined, or
+// U+FFFD for a lone surrogate or fewer than four hexadecimal digits (those
+// that are there are consumed). Returns the position after the escape.
+std::size_t decodeUnicodeEscape(std::string_view text, std::size_t pos, std::string& out) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    std::size_t digits = 0;
+    const long unit = readHex4(text, pos + 1, digits);
+    pos += 1 + digits;
+    if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
+        appendCodePoint(out, kReplacement);
+        return pos;
+    }
+    if (unit < 0xD800 || unit > 0xDBFF) {
+        appendCodePoint(out, static_cast<char32_t>(unit));
+        return pos;
+    }
+    // A high surrogate counts only with a low one escaped right after it.
+    std::size_t lowDigits = 0;
+    const bool escapeFollows = pos + 1 < text.size() && text[pos] == '\\' && text[pos + 1] == 'u';
+    const long low = escapeFollows ? readHex4(text, pos + 2, lowDigits) : -1;
+    if (low < 0xDC00 || low > 0xDFFF) {
+        appendCodePoint(out, kReplacement);
+        return pos;
+    }
+    appendCodePoint(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                             (static_cast<char32_t>(low) - 0xDC00));
+    return pos + 6;
 }
 
 // Reads a quoted string whose opening double quote is just before `pos`.
@@ -101,8 +169,7 @@ bool readQuoted(std::string_view text, std::size_t& pos, std::string& scratch, s
             scratch += byte;  // a backslash that ends the file stands for itself
             continue;
         }
-        const char escaped = text[pos++];
-        scratch += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+        pos = decodeEscape(text, pos, scratch);
     }
     out.assign(scratch);  // a fresh copy, sized to fit: the table keeps it
     return closed;
@@ -131,12 +198,33 @@ std::string formatKey(unsigned int id) {
 
 }  // namespace
 
-std::size_t SubtitleEngine::scan(std::string_view bytes) {
-    // Sizing the table once saves most of the rehashing. Every pair has a
-    // colon, and none of the file's own keys fits in fewer than 16 bytes.
-    const auto colons = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ':'));
-    entries.reserve(entries.size() + std::min(colons, bytes.size() / 16));
+std::size_t decodeEscape(std::string_view text, std::size_t pos, std::string& out) {
+    const char escaped = text[pos];
+    switch (escaped) {
+        case 'u':
+            return decodeUnicodeEscape(text, pos, out);
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        default:
+            out += escaped;  // \" \\ \/ and any other byte: the byte alone
+    }
+    return pos + 1;
+}
 
+std::size_t scanSubtitlePairs(std::string_view bytes, SubtitleScanVisitor& visitor) {
     std::size_t count = 0;
     std::size_t pos = 0;
     std::string scratch;
@@ -146,45 +234,81 @@ std::size_t SubtitleEngine::scan(std::string_view bytes) {
         pos = skipSpace(bytes, pos);
         if (pos == bytes.size()) break;
         if (bytes[pos] != '"') {
-            ++pos;
+            visitor.skipped(pos++);
             continue;
         }
-        ++pos;
-        if (!readQuoted(bytes, pos, scratch, key)) break;
+        ScannedPair place;
+        place.keyQuote = pos++;
+        if (!readQuoted(bytes, pos, scratch, key)) {
+            visitor.stopped(place.keyQuote, ScanStop::UnfinishedKey);
+            break;
+        }
+        place.keyEnd = pos;
 
         pos = skipSpace(bytes, pos);
         const std::size_t colon = bytes.find(':', pos);
-        if (colon == std::string_view::npos) break;
+        if (colon == std::string_view::npos) {
+            visitor.stopped(place.keyQuote, ScanStop::NoColon);
+            break;
+        }
+        place.colon = colon;
         pos = skipSpace(bytes, colon + 1);
+        place.valueStart = pos;
 
         if (pos == bytes.size()) {
             value.clear();
         } else if (bytes[pos] == '"') {
+            place.quoted = true;
             ++pos;
-            readQuoted(bytes, pos, scratch, value);  // an unfinished value is kept as read
+            place.closed = readQuoted(bytes, pos, scratch, value);  // an unfinished value is kept as read
         } else {
             std::size_t stop = bytes.find_first_of(",}", pos);
             if (stop == std::string_view::npos) stop = bytes.size();
             value.assign(bytes.data() + pos, stop - pos);
             pos = stop;
         }
-
-        if (!key.empty()) {
-            entries.insert_or_assign(std::move(key), std::move(value));
-            ++count;
-        }
-        key.clear();
-        value.clear();
+        place.valueEnd = pos;
 
         const std::size_t comma = bytes.find(',', pos);
         pos = comma == std::string_view::npos ? bytes.size() : comma + 1;
+        place.next = pos;
+
+        if (!key.empty()) ++count;
+        visitor.pair(key, value, place);
+        key.clear();
+        value.clear();
     }
     return count;
 }
 
+namespace {
+
+// Stores each pair in the table, as the loader does.
+class TableFiller final : public SubtitleScanVisitor {
+public:
+    explicit TableFiller(std::unordered_map<std::string, std::string>& table) : entries(table) {}
+    void pair(std::string& key, std::string& value, const ScannedPair&) override {
+        if (!key.empty()) entries.insert_or_assign(std::move(key), std::move(value));
+    }
+
+private:
+    std::unordered_map<std::string, std::string>& entries;
+};
+
+}  // namespace
+
+std::size_t SubtitleEngine::scan(std::string_view bytes) {
+    // Sizing the table once saves most of the rehashing. Every pair has a
+    // colon, and none of the file's own keys fits in fewer than 16 bytes.
+    const auto colons = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ':'));
+    entries.reserve(entries.size() + std::min(colons, bytes.size() / 16));
+    TableFiller filler(entries);
+    return scanSubtitlePairs(bytes, filler);
+}
+
 bool SubtitleEngine::load(const std::string& path) {
     std::string bytes;
-    if (!readFile(path, bytes)) {
+    if (!readSubtitleFile(path, bytes)) {
         logMessage("[SubtitleEngine] FAILED to open file: %s\n", path.c_str());
         return false;
     }

@@ -15,6 +15,49 @@
 
 #include "subtitles/subtitle_segment.h"
 
+// Where the scanner found one pair, as byte offsets into the scanned text.
+struct ScannedPair {
+    std::size_t keyQuote = 0;    // the key's opening double quote
+    std::size_t keyEnd = 0;      // just past the key's closing double quote
+    std::size_t colon = 0;       // the colon the key took (bytes before it are stepped over)
+    std::size_t valueStart = 0;  // the value's first byte: its opening quote when quoted
+    std::size_t valueEnd = 0;    // just past the value: its closing quote, or where it stopped
+    std::size_t next = 0;        // where the scan goes on: past the next comma, or the end
+    bool quoted = false;         // the value is in double quotes
+    bool closed = false;         // ... and its closing quote was found
+};
+
+// Why the scan stopped before the end of the text.
+enum class ScanStop { UnfinishedKey, NoColon };
+
+// What the scanner meets, in the order of the text.
+class SubtitleScanVisitor {
+public:
+    // A pair, key and value unescaped; both may be moved from. An empty key is
+    // reported too, though the loader drops it.
+    virtual void pair(std::string& key, std::string& value, const ScannedPair& place) = 0;
+    // A byte outside any pair that the scan stepped over (not white space).
+    virtual void skipped(std::size_t offset) { (void)offset; }
+    // The scan ended early at the key whose opening quote is at `offset`.
+    virtual void stopped(std::size_t offset, ScanStop why) {
+        (void)offset;
+        (void)why;
+    }
+
+protected:
+    ~SubtitleScanVisitor() = default;
+};
+
+// Scans subtitles.json's bytes by the loader's rules; returns how many pairs
+// with a non-empty key it found.
+std::size_t scanSubtitlePairs(std::string_view bytes, SubtitleScanVisitor& visitor);
+// Decodes the escape whose backslash is just before `pos` (the backslash is
+// not the text's last byte), appends what it stands for to `out`, and returns
+// the position after it.
+std::size_t decodeEscape(std::string_view text, std::size_t pos, std::string& out);
+// Reads the whole file as raw bytes. False when it cannot be opened or read.
+bool readSubtitleFile(const std::string& path, std::string& bytes);
+
 class SubtitleEngine {
 public:
     // Adds the file's pairs to the table; false only when the file cannot be read.

@@ -37,7 +37,7 @@ const std::vector<ScanCase> kScanCases = {
      {{"0x00000002", "kept"}},
      1},
     {"upper-case key is stored as written", R"({"0x1A000123": "x"})", {{"0x1A000123", "x"}}, 1},
-    {"escapes", R"({"k": "a\"b\\c\/d\ne\tf\u0041\q"})", {{"k", "a\"b\\c/d\ne\tfu0041q"}}, 1},
+    {"escapes", R"({"k": "a\"b\\c\/d\ne\tf\u0041\q"})", {{"k", "a\"b\\c/d\ne\tfAq"}}, 1},
     {"escaped quote and backslash in a key", R"({"a\"\\": "v"})", {{"a\"\\", "v"}}, 1},
     {"control bytes and line ends inside quotes stay", "{\"k\": \"a\r\n\x01z\"}", {{"k", "a\r\n\x01z"}}, 1},
     {"unquoted value runs to the comma, spaces kept",
@@ -78,6 +78,55 @@ TEST_P(ScanTest, StoresWhatTheRulesYield) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scanner, ScanTest, testing::ValuesIn(kScanCases));
+
+struct EscapeCase {
+    const char* written;  // between the value's quotes
+    const char* stored;
+};
+
+// JSON's escapes, as json.dump writes them; any other backslash sequence keeps
+// the byte after the backslash.
+const std::vector<EscapeCase> kEscapeCases = {
+    {R"(\u0645\u0631)", "\xd9\x85\xd8\xb1"},
+    {R"(\u00e9\u20AC)", "\xc3\xa9\xe2\x82\xac"},
+    {R"(\ud83d\ude00)", "\xf0\x9f\x98\x80"},
+    {R"(\uD83D\uDE00!)", "\xf0\x9f\x98\x80!"},
+    {R"(\ud83d)", "\xef\xbf\xbd"},
+    {R"(\ud83dx)", "\xef\xbf\xbdx"},
+    {R"(\ud83d\u0041)",
+     "\xef\xbf\xbd"
+     "A"},
+    {R"(\ud83d\ud83d\ude00)", "\xef\xbf\xbd\xf0\x9f\x98\x80"},
+    {R"(\ude00a)",
+     "\xef\xbf\xbd"
+     "a"},
+    {R"(\u12)", "\xef\xbf\xbd"},
+    {R"(\u12G4)", "\xef\xbf\xbdG4"},
+    {R"(\u)", "\xef\xbf\xbd"},
+    {R"(\b\f\r\t\n)", "\b\f\r\t\n"},
+    {R"(\/\\\")", "/\\\""},
+    {R"(\q\U0041\x41\')", "qU0041x41'"},
+};
+
+TEST(SubtitleScan, DecodesJsonEscapes) {
+    for (const EscapeCase& c : kEscapeCases) {
+        SubtitleEngine engine;
+        engine.scan(std::string("{\"k\": \"") + c.written + "\"}");
+        EXPECT_EQ(engine.entries["k"], c.stored) << c.written;
+    }
+}
+
+TEST(SubtitleScan, EscapedZeroIsKept) {
+    SubtitleEngine engine;
+    engine.scan(R"({"k": "a\u0000b"})");
+    EXPECT_EQ(engine.entries["k"], std::string("a\0b", 3));
+}
+
+TEST(SubtitleScan, EscapesInKeysAreDecodedToo) {
+    SubtitleEngine engine;
+    engine.scan(R"({"\u0030x1a000123": "x"})");
+    EXPECT_EQ(sorted(engine), (Table{{"0x1a000123", "x"}}));
+}
 
 TEST(SubtitleScan, WhiteSpaceIsTheCLocaleIsspace) {
     // A byte is white space exactly when it can stand between a colon and an

@@ -1,0 +1,2 @@
+orvanta_add_benchmark(checker_bench ${CMAKE_CURRENT_SOURCE_DIR}/checker_bench.cpp)
+target_link_libraries(checker_bench PRIVATE orvanta_checker)

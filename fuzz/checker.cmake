@@ -1,0 +1,2 @@
+orvanta_add_fuzzer(checker_fuzzer)
+target_link_libraries(checker_fuzzer PRIVATE orvanta_checker)

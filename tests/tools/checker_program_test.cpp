@@ -1,0 +1,122 @@
+// orvanta-check as a program: its output forms, summary and exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "subtitle_checker.h"
+
+namespace {
+
+class CheckerProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("orvanta_check_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string write(const char* name, const std::string& bytes) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    int run(std::vector<std::string> arguments) {
+        out.clear();
+        err.clear();
+        return runCheck(arguments, out, err);
+    }
+
+    std::filesystem::path folder;
+    std::string out, err;
+};
+
+TEST_F(CheckerProgram, ExitStatusFollowsTheWorstFinding) {
+    const std::string clean = write("clean.json", "{\"0x1a000001\": \"<duration=2>Hi\"}");
+    const std::string warned = write("warned.json", "{\"0x1a000001\": \"<duration=2><i>Hi</i>\"}");
+    const std::string broken = write("broken.json", "{\"0x1A000001\": \"<duration=2>Hi\"}");
+
+    EXPECT_EQ(run({clean}), 0);
+    EXPECT_EQ(out, clean + ": 1 entry, basic text mode: 0 errors, 0 warnings, 0 notes\n");
+    EXPECT_EQ(run({warned}), 0);
+    EXPECT_EQ(run({"--warnings-as-errors", warned}), 1);
+    EXPECT_NE(out.find(warned + ":1:29: error: \"<i>\" is not a tag the plug-in knows: it is drawn as text "
+                                "[unknown-tag]\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("2 errors, 0 warnings"), std::string::npos) << out;
+    EXPECT_EQ(run({broken}), 1);
+    EXPECT_NE(out.find(broken + ":1:2: error: "), std::string::npos) << out;
+    EXPECT_TRUE(err.empty());
+}
+
+TEST_F(CheckerProgram, UsageAndFileErrorsExitWithTwo) {
+    const std::string clean = write("clean.json", "{}");
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"--no-such-option", clean},
+        {clean, clean},
+        {"--format=xml", clean},
+        {"--display=1920", clean},
+        {"--scale=0", clean},
+        {"--max-lines=two", clean},
+        {(folder / "missing.json").string()},
+        {"--heard=" + (folder / "missing.log").string(), clean},
+        {"--font=" + (folder / "missing.ttf").string(), clean},
+    };
+    for (const std::vector<std::string>& arguments : bad) {
+        EXPECT_EQ(run(arguments), 2) << (arguments.empty() ? "(none)" : arguments.back());
+        EXPECT_NE(err.find("orvanta-check: "), std::string::npos);
+    }
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(out.find("usage: orvanta-check"), std::string::npos);
+}
+
+TEST_F(CheckerProgram, JsonFormatIsAnArrayOfTheSameFindings) {
+    const std::string file = write("f.json", "{\"0x1a000001\": \"Say \\\"hi\\\"\\n\"}");
+    EXPECT_EQ(run({"--format=json", file}), 0);
+    std::string escapedFile;  // a Windows path's backslashes are escaped in JSON
+    for (const char c : file) escapedFile += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_EQ(
+        out,
+        "[\n  {\"file\": \"" + escapedFile +
+            "\", \"line\": 1, \"column\": 17, \"severity\": \"note\", \"message\": \"no duration tag: the "
+            "plug-in shows this line for 1.5 s (each segment's wait, or max(1.5 s, characters / 15) for "
+            "a segment without one)\", \"rule\": \"no-duration\"}\n]\n");
+    const std::string clean = write("clean.json", "{\"0x1a000001\": \"<duration=2>Hi\"}");
+    EXPECT_EQ(run({"--format=json", clean}), 0);
+    EXPECT_EQ(out, "[]\n");
+}
+
+TEST_F(CheckerProgram, VisualLinesOnStandardOutputFindingsOnStandardError) {
+    const std::string file =
+        write("v.json", "{\"0x1a000001\": \"<duration=2>One\\nTwo\", \"0x1a000002\": \"Three\"}");
+    EXPECT_EQ(run({"--visual", file}), 0);
+    EXPECT_EQ(out, "0x1a000001\tOne\n0x1a000001\tTwo\n0x1a000002\tThree\n");
+    EXPECT_NE(err.find("[no-duration]"), std::string::npos) << err;
+}
+
+TEST_F(CheckerProgram, DamagedFontIsAnErrorAndTheRestIsStillChecked) {
+    const std::string file = write("f.json", "{\"0x1a000001\": \"<duration=2>Hi\"}");
+    const std::string font = write("subtitles.ttf", "");
+    EXPECT_EQ(run({"--font=" + font, file}), 1);
+    EXPECT_NE(out.find(font + ":1:1: error: this font cannot be used ("), std::string::npos) << out;
+    EXPECT_NE(out.find("[font-file]"), std::string::npos) << out;
+}
+
+TEST_F(CheckerProgram, HeardLogFindingsNameTheLogFile) {
+    const std::string file = write("f.json", "{\"0x1a000001\": \"<duration=2>Hi\"}");
+    const std::string log = write("Orvanta-voicelines.log", "12.345 0x1a000123 missing\n");
+    EXPECT_EQ(run({"--heard=" + log, file}), 0);
+    EXPECT_NE(
+        out.find(log + ":1:8: warning: voice line 0x1a000123 was heard in the game and has no subtitle"),
+        std::string::npos)
+        << out;
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Dear ImGui 1.92 loads glyphs when text first needs them; measuring only
+// asks for advances, and the frames here run without a renderer, so texture
+// requests are marked done at the end of each frame.
+
+#include "font_checks.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+
+#include "config/subtitle_settings.h"
+#include "overlay/font_file_check.h"
+#include "subtitles/subtitle_core.h"
+#include "text_checks.h"
+#include "utf8_text.h"
+
+namespace {
+
+constexpr float kFontLoadSize = 30.0f;  // as the plug-in loads subtitles.ttf
+constexpr std::size_t kMeasuresPerFrame = 512;
+
+void completeTextureRequests() {
+    for (ImTextureData* texture : ImGui::GetPlatformIO().Textures) {
+        if (texture->Status == ImTextureStatus_WantCreate || texture->Status == ImTextureStatus_WantUpdates) {
+            if (texture->Status == ImTextureStatus_WantCreate)
+                texture->SetTexID(
+                    static_cast<ImTextureID>(static_cast<std::intptr_t>(texture->UniqueID) + 1));
+            texture->SetStatus(ImTextureStatus_OK);
+        } else if (texture->Status == ImTextureStatus_WantDestroy) {
+            texture->SetTexID(ImTextureID_Invalid);
+            texture->SetStatus(ImTextureStatus_Destroyed);
+        }
+    }
+}
+
+std::string codePointName(char32_t c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    std::string name(text);
+    if (c >= 0x20 && c != 0x7F) {
+        std::string utf8;
+        if (c < 0x10000) {
+            utf8 = utf16ToUtf8(std::wstring(1, static_cast<wchar_t>(c)));
+        }
+        if (!utf8.empty()) name += " \"" + utf8 + "\"";
+    }
+    return name;
+}
+
+}  // namespace
+
+FontMeasurer::FontMeasurer() {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.DisplaySize = ImVec2(1920.0f, 1080.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    ImGui::SetCurrentContext(previous);
+}
+
+FontMeasurer::~FontMeasurer() {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    if (inFrame) endFrame();
+    ImGui::DestroyContext(context);
+    if (previous != context) ImGui::SetCurrentContext(previous);
+}
+
+bool FontMeasurer::load(std::string bytes, std::string& problem) {
+    problem = fontFileProblem(bytes);
+    if (!problem.empty()) return false;
+    fontBytes = std::move(bytes);
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    font = ImGui::GetIO().Fonts->AddFontFromMemoryTTF(fontBytes.data(), static_cast<int>(fontBytes.size()),
+                                                      kFontLoadSize, &config);
+    ImGui::SetCurrentContext(previous);
+    if (font == nullptr) problem = "Dear ImGui could not load it";
+    return font != nullptr;
+}
+
+void FontMeasurer::endFrame() {
+    ImGui::EndFrame();
+    ImGui::Render();
+    completeTextureRequests();
+    inFrame = false;
+}
+
+ImVec2 FontMeasurer::measure(std::string_view text, float pixels) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    if (inFrame && ++measured % kMeasuresPerFrame == 0) endFrame();
+    if (!inFrame) {
+        ImGui::NewFrame();
+        inFrame = true;
+    }
+    ImGui::PushFont(font, pixels);
+    const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, -1.0f);
+    ImGui::PopFont();
+    ImGui::SetCurrentContext(previous);
+    return size;
+}
+
+std::vector<char32_t> FontMeasurer::missing(std::string_view text) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    std::vector<char32_t> absent;
+    std::set<char32_t> seen;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = nextCodePoint(text, pos);
+        if (c < 0x20 || !seen.insert(c).second) continue;  // line breaks and control bytes draw nothing
+        if (c > 0xFFFF || !font->IsGlyphInFont(static_cast<ImWchar>(c))) absent.push_back(c);
+    }
+    ImGui::SetCurrentContext(previous);
+    return absent;
+}
+
+void checkFontFit(const CheckedPair& pair, const CheckOptions& options, TextOrder order,
+                  FontMeasurer& measurer, std::vector<Finding>& findings) {
+    const SubtitleSettings defaults;
+    const auto pixels = static_cast<float>(defaults.fontSize * options.fontScale);
+    const std::vector<SubtitleSegment> segments =
+        SubtitleEngine::parseSegments(SubtitleEngine::stripTags(pair.value));
+    std::set<char32_t> reported;
+    std::string absentList;
+    std::size_t absentCount = 0;
+    bool sizeReported = false;
+    for (std::size_t j = 0; j < segments.size(); ++j) {
+        const std::string drawn = displayText(segments[j].text, order);
+        for (const char32_t c : measurer.missing(drawn)) {
+            if (!reported.insert(c).second) continue;
+            ++absentCount;
+            if (absentCount <= 8) absentList += (absentList.empty() ? "" : ", ") + codePointName(c);
+        }
+        if (sizeReported) continue;
+        const ImVec2 text = measurer.measure(drawn, pixels);
+        const float width = text.x + defaults.padding.x;
+        const float height = text.y + defaults.padding.y;
+        const std::string where = segments.size() == 1 ? "the text" : "segment " + std::to_string(j + 1);
+        if (width > static_cast<float>(options.displayWidth)) {
+            findings.push_back(Finding{pair.place.valueStart, Severity::Error,
+                                       where + " is " + std::to_string(static_cast<int>(width + 0.5f)) +
+                                           " px wide at " + formatSeconds(pixels) + " px, wider than the " +
+                                           std::to_string(options.displayWidth) + " px display",
+                                       "too-wide"});
+            sizeReported = true;
+        } else if (height > static_cast<float>(options.displayHeight)) {
+            findings.push_back(Finding{pair.place.valueStart, Severity::Error,
+                                       where + " is " + std::to_string(static_cast<int>(height + 0.5f)) +
+                                           " px high at " + formatSeconds(pixels) + " px, higher than the " +
+                                           std::to_string(options.displayHeight) + " px display",
+                                       "too-tall"});
+            sizeReported = true;
+        }
+    }
+    if (absentCount == 0) return;
+    if (absentCount > 8) absentList += ", ...";
+    findings.push_back(Finding{pair.place.valueStart, Severity::Error,
+                               "the font has no glyph for " + std::to_string(absentCount) +
+                                   (absentCount == 1 ? " character" : " characters") +
+                                   " of the text as drawn (" + absentList + "): drawn as the font's fallback",
+                               "missing-glyph"});
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Lines measured as the plug-in draws them: with Dear ImGui's own font code,
+// the subtitle font at its drawn size, after shaping. Reports lines wider or
+// taller than the display and characters the font has no glyph for.
+
+#include <imgui.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check_options.h"
+#include "check_report.h"
+#include "file_checks.h"
+#include "overlay/text_display.h"
+
+// A Dear ImGui context of its own holding one font. Needs no GPU.
+class FontMeasurer {
+public:
+    FontMeasurer();
+    ~FontMeasurer();
+    FontMeasurer(const FontMeasurer&) = delete;
+    FontMeasurer& operator=(const FontMeasurer&) = delete;
+
+    // Takes the font file's bytes; false with the reason when they are not a
+    // font Dear ImGui can be given safely.
+    bool load(std::string bytes, std::string& problem);
+    // The size of `text` (UTF-8, already shaped) at `pixels`, lines unwrapped.
+    ImVec2 measure(std::string_view text, float pixels);
+    // The code points of `text` the font has no glyph for, each once, in order.
+    std::vector<char32_t> missing(std::string_view text);
+
+private:
+    void endFrame();
+
+    ImGuiContext* context = nullptr;
+    ImFont* font = nullptr;
+    std::string fontBytes;  // Dear ImGui reads the font from here
+    bool inFrame = false;
+    std::size_t measured = 0;
+};
+
+// Measures each segment of the pair's text as the plug-in draws it.
+void checkFontFit(const CheckedPair& pair, const CheckOptions& options, TextOrder order,
+                  FontMeasurer& measurer, std::vector<Finding>& findings);

@@ -1,0 +1,27 @@
+// orvanta-check: the subtitle-file checker's command line (see subtitle_checker.h).
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "subtitle_checker.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+// Arguments arrive as UTF-16 (any file name works) and are passed on as UTF-8.
+int wmain(int argc, wchar_t** argv) {
+    SetConsoleOutputCP(CP_UTF8);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(utf16ToUtf8(argv[i]));
+#else
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+#endif
+    std::string out, err;
+    const int status = runCheck(arguments, out, err);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    std::fwrite(err.data(), 1, err.size(), stderr);
+    return status;
+}
