@@ -119,6 +119,8 @@ endforeach()
 # --- the library ---------------------------------------------------------------
 file(GLOB _fribidi_sources "${FRIBIDI_DIR}/lib/*.c")
 add_library(orvanta_fribidi STATIC ${_fribidi_sources} ${_fribidi_generated})
+# Upstream code: its warnings are not ours to fix.
+target_compile_options(orvanta_fribidi PRIVATE -w)
 target_include_directories(orvanta_fribidi SYSTEM PUBLIC ${_fribidi_out}/include)
 target_include_directories(orvanta_fribidi PRIVATE ${_fribidi_include} ${FRIBIDI_DIR}/lib ${_fribidi_out}/tables)
 target_compile_definitions(orvanta_fribidi PRIVATE HAVE_STDLIB_H=1 HAVE_STRING_H=1 HAVE_STRINGS_H=1 STDC_HEADERS=1
@@ -126,4 +128,26 @@ target_compile_definitions(orvanta_fribidi PRIVATE HAVE_STDLIB_H=1 HAVE_STRING_H
 if(WIN32)
   # Linked into the plug-in: no import or export decorations.
   target_compile_definitions(orvanta_fribidi PUBLIC FRIBIDI_LIB_STATIC PRIVATE FRIBIDI_BUILD)
+endif()
+
+# --- licence -------------------------------------------------------------------
+# FriBidi is LGPL-2.1-or-later and linked statically into Orvanta.asi: the
+# Windows install (and so any archive made from it) carries its licence text
+# and a notice naming the exact source and how to relink (README, "Third-party
+# code and licences").
+file(STRINGS "${FRIBIDI_DIR}/.complete" FRIBIDI_DEBIAN_VERSION LIMIT_COUNT 1)
+set(FRIBIDI_NOTICE "${_fribidi_out}/FriBidi-NOTICE.txt")
+file(WRITE ${FRIBIDI_NOTICE}
+  "Orvanta.asi contains GNU FriBidi ${FRIBIDI_VERSION}, linked statically.\n"
+  "FriBidi is free software under the GNU Lesser General Public License,\n"
+  "version 2.1 or (at your option) any later version: see FriBidi-COPYING.txt.\n"
+  "\n"
+  "Source: Debian source package fribidi ${FRIBIDI_DEBIAN_VERSION}, its upstream tarball\n"
+  "fribidi_${FRIBIDI_VERSION}.orig.tar.xz, unmodified; it is offered with Orvanta's own\n"
+  "sources and build scripts, from the same place as this archive. To relink\n"
+  "Orvanta.asi with a changed FriBidi, put its sources in the folder\n"
+  "cmake/fribidi.cmake builds from (ORVANTA_DEPS_DIR/fribidi) and rebuild.\n")
+if(WIN32)
+  install(FILES "${FRIBIDI_DIR}/COPYING" DESTINATION licenses RENAME FriBidi-COPYING.txt)
+  install(FILES ${FRIBIDI_NOTICE} DESTINATION licenses)
 endif()
