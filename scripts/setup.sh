@@ -177,9 +177,10 @@ if [ ! -f "$MINHOOK_DIR/.complete" ]; then
 fi
 
 # FriBidi (LGPL-2.1-or-later) for the Unicode text mode, built from source by
-# cmake/fribidi.cmake. Only the upstream tarball is used (Debian applies no
-# patches to it). The tables that upstream ships pre-generated are deleted, so
-# the build has to make them with FriBidi's own generators.
+# cmake/fribidi.cmake. As for imgui, only the upstream tarball is fetched
+# (--tar-only: the mirror may lack the .dsc). The tables that upstream ships
+# pre-generated are deleted, so the build has to make them with FriBidi's own
+# generators.
 FRIBIDI_DIR="$DEPS/fribidi"
 if [ ! -f "$FRIBIDI_DIR/.complete" ]; then
     private_apt
