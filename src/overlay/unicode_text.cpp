@@ -3,12 +3,13 @@
 //
 // Supported, line by line (lines end at "\n" and stay in their order): the
 // Unicode Bidirectional Algorithm (numbers keep their digit order, brackets
-// are mirrored, a paragraph's direction comes from its first strong
-// character), Arabic joining for every letter of the Arabic script that has
-// presentation forms (Arabic, Persian, Urdu...) with the mandatory lam-alef
-// ligatures, and combining marks placed after their base letter. Characters
-// that draw nothing (ZWNJ, ZWJ, the bidi marks and embeddings, the filler
-// that a ligature leaves) are removed.
+// are mirrored, a line's direction comes from its first strong character, or
+// is right to left when it has none and holds Arabic script), Arabic joining
+// for every letter of the Arabic script that has presentation forms (Arabic,
+// Persian, Urdu...) with the mandatory lam-alef ligatures, and combining marks
+// placed after their base letter. Characters that draw nothing (ZWNJ, ZWJ,
+// the bidi marks and embeddings, the filler that a ligature leaves) are
+// removed.
 //
 // Not supported: line breaking (a line stays one visual line), letters
 // without presentation forms (drawn in their isolated shape), scripts that
