@@ -6,7 +6,7 @@ Each line is followed by its expected visual form (FriBidi's output, the
 presentation forms in drawing order) wrapped in LEFT-TO-RIGHT OVERRIDE ...
 POP DIRECTIONAL FORMATTING, which the Unicode mode draws as given, without
 the two marks. The two frames must then be the same pixels: the line was
-shaped, joined and ordered exactly as expected (in the seed's mode the
+shaped, joined and ordered exactly as expected (in the basic mode the
 Persian letters would not join and 25 would read 52)."""
 
 import e2e_support
