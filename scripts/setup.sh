@@ -19,6 +19,8 @@ IMGUI_SHA256=e7bd201d56b5ee90d24d5dac85e5c12f98bdb95410252a62d27b7f89e4566d48
 IMGUI_VERSION_KNOWN=1.92.2b+ds-1
 MUMBLE_VERSION=1.5.735-5+deb13u1
 MUMBLE_SHA256=db8990079f556a877218d471bcf2c24eb5e4520b652f3c20793d0aadedaae6ae
+FRIBIDI_VERSION_KNOWN=1.0.16-5
+FRIBIDI_SHA256=1b1cde5b235d40479e91be2f0e88a309e3214c8ab470ec8a2744d82a5a9ea05c
 
 log() { printf '[setup] %s\n' "$*"; }
 die() {
@@ -43,7 +45,7 @@ PACKAGES=(
     wine wine32:i386 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
     libxbyak-dev cmake ninja-build googletest
     clang libclang-rt-14-dev llvm
-    libbenchmark-dev nlohmann-json3-dev libfribidi-dev
+    libbenchmark-dev nlohmann-json3-dev libfribidi-dev libfribidi-bin
     fonts-dejavu-core python3 pkg-config dpkg-dev xz-utils ca-certificates mount
 )
 
@@ -172,6 +174,35 @@ if [ ! -f "$MINHOOK_DIR/.complete" ]; then
     rm -rf "$tmp"
     [ -f "$MINHOOK_DIR/src/hook.c" ] || die "MinHook sources incomplete"
     echo "$MUMBLE_VERSION" >"$MINHOOK_DIR/.complete"
+fi
+
+# FriBidi (LGPL-2.1-or-later) for the Unicode text mode, built from source by
+# cmake/fribidi.cmake. As for imgui, only the upstream tarball is fetched
+# (--tar-only: the mirror may lack the .dsc). The tables that upstream ships
+# pre-generated are deleted, so the build has to make them with FriBidi's own
+# generators.
+FRIBIDI_DIR="$DEPS/fribidi"
+if [ ! -f "$FRIBIDI_DIR/.complete" ]; then
+    private_apt
+    ver="$(apt-cache "${APT_OPTS[@]}" madison fribidi 2>/dev/null |
+        awk -F'|' '$3 ~ /sid\/main Sources/ { gsub(/ /, "", $2); print $2 }' | sort -V | tail -n1)"
+    [ -n "$ver" ] || die "the fribidi source package is not in unstable"
+    upstream="${ver%-*}"
+    log "fetching fribidi $ver"
+    mkdir -p "$DEPS/download"
+    (cd "$DEPS/download" && apt-get "${APT_OPTS[@]}" source --download-only --tar-only -qq "fribidi=$ver" >/dev/null)
+    tarball="$(ls "$DEPS/download"/fribidi_"$upstream".orig.tar.* | head -n1)"
+    if [ "$upstream" = "${FRIBIDI_VERSION_KNOWN%-*}" ]; then
+        sha_ok "$tarball" "$FRIBIDI_SHA256" || die "checksum mismatch for $tarball"
+    else
+        log "WARNING: unstable moved on to fribidi $ver (known: $FRIBIDI_VERSION_KNOWN); checksum taken from the signed Sources index only"
+    fi
+    rm -rf "$FRIBIDI_DIR" && mkdir -p "$FRIBIDI_DIR"
+    tar -xf "$tarball" -C "$FRIBIDI_DIR" --strip-components=1
+    [ -f "$FRIBIDI_DIR/lib/fribidi.c" ] && [ -f "$FRIBIDI_DIR/gen.tab/packtab.c" ] || die "fribidi sources incomplete"
+    rm -f "$FRIBIDI_DIR"/lib/{bidi-type,joining-type,arabic-shaping,mirroring,brackets,brackets-type}.tab.i \
+        "$FRIBIDI_DIR/lib/fribidi-unicode-version.h"
+    echo "$ver" >"$FRIBIDI_DIR/.complete"
 fi
 
 # --- Wine prefix ---------------------------------------------------------------
