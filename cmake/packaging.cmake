@@ -65,6 +65,9 @@ endfunction()
 
 orvanta_install_program(Orvanta)
 install(FILES ${PROJECT_SOURCE_DIR}/demo/sample/subtitles.json DESTINATION sample)
+# The licences of the code linked into the programs (FriBidi's comes with its build).
+install(FILES ${IMGUI_DIR}/LICENSE.txt DESTINATION licenses RENAME DearImGui-LICENSE.txt)
+install(FILES ${MINHOOK_DIR}/LICENSE.txt DESTINATION licenses RENAME MinHook-LICENSE.txt)
 install(CODE "
   set(ORVANTA_GUIDE_README \"${PROJECT_SOURCE_DIR}/README.md\")
   set(ORVANTA_GUIDE_VERSION \"${PROJECT_VERSION}\")
