@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "config/subtitle_settings.h"
@@ -16,8 +17,9 @@ namespace {
 constexpr float kFontLoadSize = 30.0f;
 // Every code point of the basic plane; glyphs are rasterised when first drawn.
 constexpr ImWchar kFontRanges[] = {0x0000, 0xFFFF, 0x0000};
-// Far above any real font; keeps a stray huge file out of a 32-bit process.
-constexpr long kMaxFontFileSize = 128L * 1024 * 1024;
+// Above the largest real fonts (about 25 MB); keeps a stray huge file out of
+// the game's 32-bit address space, where it is held twice while loading.
+constexpr long kMaxFontFileSize = 64L * 1024 * 1024;
 
 // Dear ImGui's built-in font, in its scalable form where this Dear ImGui has one.
 template <typename Atlas>
@@ -60,7 +62,11 @@ std::string readFontFile(const std::wstring& path, std::string& bytes) {
     const long size = std::ftell(file.get());
     if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return "the file could not be read";
     if (size > kMaxFontFileSize) return "the file is too large for a font";
-    bytes.resize(static_cast<size_t>(size));
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return "there is no memory to read the file";
+    }
     if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
         return "the file could not be read";
     return {};

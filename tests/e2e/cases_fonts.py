@@ -2,10 +2,8 @@
 The plug-in checks the file before Dear ImGui reads it, logs why it is not
 used, and draws the subtitles in the fallback font."""
 
-import os
-
 import e2e_support
-from e2e_support import LINE, DemoRun, RunCheck
+from e2e_support import TWO_LINES, DemoRun, RunCheck
 
 CUTS = (1024, 64 * 1024, 600 * 1024)
 
@@ -21,7 +19,7 @@ class CutFontFallsBack(RunCheck):
         cls.runs = {}
         for size in CUTS:
             cls.runs[size] = DemoRun("%s-font-cut-%d" % (build, size), build, [
-                "2:voice=0x%08x" % LINE, "3:png=line",
+                "2:voice=0x%08x" % TWO_LINES, "2:png=line",
             ], font=font[:size]).execute()
 
     def test_runs_to_its_end_with_the_reason_logged_and_a_subtitle_drawn(self):
