@@ -162,7 +162,6 @@ std::string checkMetrics(Font& font) {
     return {};
 }
 
-// The character map the reader uses: the last Unicode one in the list.
 std::string checkGlyphIndex(const Font& font, std::uint32_t glyph, const char* where) {
     if (glyph < font.numGlyphs) return {};
     return std::string("its character map (") + where + ") names glyph " + std::to_string(glyph) + " of " +
@@ -212,6 +211,7 @@ std::string checkFormat4(const Font& font, std::uint64_t at, std::uint64_t end) 
     return {};
 }
 
+// The character map the reader uses: the last Unicode one in the list.
 std::string checkCharacterMap(const Font& font) {
     const Bytes& file = font.file;
     const std::uint64_t cmap = font.cmap.offset, end = cmap + font.cmap.length;
