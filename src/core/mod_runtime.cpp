@@ -108,7 +108,7 @@ void ModRuntime::takeReloadedTable(Clock::time_point now) {
     logMessage("%s", reloadLogLine(*reload, reloader->path(), engine.entries.size()).c_str());
     if (reload->outcome != SubtitleReload::Outcome::Loaded) return;
     engine.entries.swap(reload->entries);
-    discardTable(std::move(reload->entries));
+    reloader->retire(std::move(reload->entries));
     overlay.status.lastLoadTime = localClockTime();
     tableChanged();
 }

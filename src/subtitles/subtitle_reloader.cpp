@@ -1,17 +1,20 @@
 // Reloading subtitles.json: when to look, when to read, and the reading
-// itself, which runs on a detached thread that shares only its job record
-// with the render thread. The record outlives whichever side lets go last, so
-// neither side ever waits for the other, not even at process end.
+// itself, which runs on a detached thread that shares one record with the
+// render thread. The record outlives whichever side lets go last, and the
+// render thread holds its lock only to hand work over, never while the other
+// side reads or frees, so neither side waits for the other.
 
 #include "subtitles/subtitle_reloader.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/path_utf8.h"
 #include "subtitles/subtitle_core.h"
@@ -102,63 +105,123 @@ std::string reloadLogLine(const SubtitleReload& reload, const std::string& path,
     return "[SubtitleEngine] Reload of " + path + line;
 }
 
-void discardTable(SubtitleTable&& table) {
-    if (table.empty()) return;
-    try {
-        std::thread([old = std::move(table)]() mutable { SubtitleTable().swap(old); }).detach();
-    } catch (const std::system_error&) {
-        // No thread: the table is freed here after all.
+// What the render thread and the reading thread share; the thread keeps its
+// own reference, so neither side has to outlive the other.
+struct SubtitleReloader::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    ReadFunction read;
+    std::string path;
+    bool readWanted = false;
+    bool done = false;
+    bool stop = false;
+    SubtitleReload result;
+    std::vector<SubtitleTable> retired;
+};
+
+// The reading thread: reads when asked, frees retired tables, and ends when
+// told to. The lock is never held while reading or freeing.
+void SubtitleReloader::readingThread(std::shared_ptr<Shared> shared) {
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    for (;;) {
+        shared->wake.wait(lock,
+                          [&] { return shared->stop || shared->readWanted || !shared->retired.empty(); });
+        if (!shared->retired.empty()) {
+            std::vector<SubtitleTable> old = std::move(shared->retired);
+            shared->retired.clear();
+            lock.unlock();
+            old.clear();
+            lock.lock();
+            continue;
+        }
+        if (shared->stop) return;
+        shared->readWanted = false;
+        lock.unlock();
+        SubtitleReload reload;
+        try {
+            reload = shared->read(shared->path);
+        } catch (...) {
+            reload = SubtitleReload{SubtitleReload::Outcome::CannotRead, {}};
+        }
+        lock.lock();
+        shared->result = std::move(reload);
+        shared->done = true;
     }
 }
 
-struct SubtitleReloader::Job {
-    std::string path;
-    ReadFunction read;
-    FileStamp stamp;  // the look that started the reload
-    SubtitleReload result;
-    std::atomic<bool> done{false};
-};
-
 SubtitleReloader::SubtitleReloader(std::string path, StampFunction stamp, ReadFunction read)
-    : file(std::move(path)), stampFunction(std::move(stamp)), readFunction(std::move(read)) {}
+    : file(std::move(path)), stampFunction(std::move(stamp)), shared(std::make_shared<Shared>()) {
+    shared->read = std::move(read);
+    shared->path = file;
+}
+
+// At process end the thread may already be gone, perhaps holding the lock:
+// the stop is sent only if the lock can be had without waiting.
+SubtitleReloader::~SubtitleReloader() {
+    std::unique_lock<std::mutex> lock(shared->mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    shared->stop = true;
+    lock.unlock();
+    shared->wake.notify_one();
+}
 
 void SubtitleReloader::watchFrom(Clock::time_point now) {
     inUse = stampFunction(file);
     changed.reset();
     lastLook = now;
+    if (threadRunning) return;
+    try {
+        std::thread(readingThread, shared).detach();
+        threadRunning = true;
+    } catch (const std::system_error&) {
+        // Every reload then says that no thread could read it.
+    }
 }
 
 void SubtitleReloader::begin(const FileStamp& stamp) {
-    auto started = std::make_shared<Job>();
-    started->path = file;
-    started->read = readFunction;
-    started->stamp = stamp;
-    try {
-        std::thread([started] {
-            try {
-                started->result = started->read(started->path);
-            } catch (...) {
-                started->result = SubtitleReload{SubtitleReload::Outcome::CannotRead, {}};
-            }
-            started->done.store(true, std::memory_order_release);
-        }).detach();
-    } catch (const std::system_error&) {
-        started->result.outcome = SubtitleReload::Outcome::NoThread;
-        started->done.store(true, std::memory_order_release);
-    }
-    job = std::move(started);
+    readStamp = stamp;
+    reading = true;
     changed.reset();
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (threadRunning) {
+            shared->readWanted = true;
+        } else {
+            shared->result = SubtitleReload{SubtitleReload::Outcome::NoThread, {}};
+            shared->done = true;
+        }
+    }
+    shared->wake.notify_one();
+}
+
+void SubtitleReloader::retire(SubtitleTable&& table) {
+    if (table.empty()) return;
+    if (!threadRunning) {
+        SubtitleTable().swap(table);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->retired.push_back(std::move(table));
+    }
+    shared->wake.notify_one();
 }
 
 std::optional<SubtitleReload> SubtitleReloader::poll(Clock::time_point now, bool requested) {
     requestWaiting = requestWaiting || requested;
-    if (job) {
-        if (!job->done.load(std::memory_order_acquire)) return std::nullopt;
+    if (reading) {
+        std::optional<SubtitleReload> finished;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (!shared->done) return std::nullopt;
+            shared->done = false;
+            finished = std::move(shared->result);
+            shared->result = {};
+        }
         // A failed reload also becomes the file's known state: the same file
         // is not tried again every second, only once it changes again.
-        inUse = job->stamp;
-        std::optional<SubtitleReload> finished = std::move(job->result);
-        job.reset();
+        reading = false;
+        inUse = readStamp;
         lastLook = now;
         return finished;
     }

@@ -5,8 +5,10 @@
 // at the file's modification time and size; a change is taken only once the
 // file has stopped changing (the same look twice in a row, a second apart),
 // so a half-written file is not read. A requested reload starts at once.
-// The file is read and scanned on a thread of its own, so no frame waits for
-// it; a later poll() hands the finished table to the caller, who swaps it in.
+// The file is read and scanned on the reloader's own thread, started once by
+// watchFrom(), so no frame waits for the read, nor for a thread to start; a
+// later poll() hands the finished table to the caller, who swaps it in and
+// gives the old one back with retire() to be freed on that thread too.
 //
 // Supported: one file, one reload at a time (a request during a reload runs
 // after it). Not supported: cancelling a reload that has started. The clock
@@ -47,9 +49,6 @@ SubtitleReload readSubtitleTable(const std::string& path);
 // table that stays when the reload cannot be used.
 std::string reloadLogLine(const SubtitleReload& reload, const std::string& path, std::size_t inUse);
 
-// Frees a table on a thread of its own (a large table takes milliseconds).
-void discardTable(SubtitleTable&& table);
-
 class SubtitleReloader {
 public:
     using Clock = std::chrono::steady_clock;
@@ -57,27 +56,37 @@ public:
     using ReadFunction = std::function<SubtitleReload(const std::string&)>;  // runs on the reading thread
 
     SubtitleReloader(std::string path, StampFunction stamp = stampOf, ReadFunction read = readSubtitleTable);
+    // Never waits: the reading thread ends on its own, now or after its read.
+    ~SubtitleReloader();
+    SubtitleReloader(const SubtitleReloader&) = delete;
+    SubtitleReloader& operator=(const SubtitleReloader&) = delete;
 
     // The table in use was read from the file as it is now: later looks
-    // compare with this one.
+    // compare with this one. Starts the reading thread.
     void watchFrom(Clock::time_point now);
     // Once per frame. `requested` reloads without waiting for a change.
     // Returns a finished reload, at most one per call; never waits for one.
     std::optional<SubtitleReload> poll(Clock::time_point now, bool requested);
+    // Frees a table that is no longer in use on the reading thread (a large
+    // table takes milliseconds to free).
+    void retire(SubtitleTable&& table);
     // A reload is being read, or is finished and not yet handed out.
-    bool busy() const { return job != nullptr; }
+    bool busy() const { return reading; }
     const std::string& path() const { return file; }
 
 private:
-    struct Job;
+    struct Shared;
+    static void readingThread(std::shared_ptr<Shared> shared);
     void begin(const FileStamp& stamp);
 
     std::string file;
     StampFunction stampFunction;
-    ReadFunction readFunction;
+    std::shared_ptr<Shared> shared;  // with the reading thread
+    bool threadRunning = false;
+    bool reading = false;
+    FileStamp readStamp;               // the look that started the reload being read
     FileStamp inUse;                   // the file as the table in use was read from it
     std::optional<FileStamp> changed;  // a look that differed from inUse, waiting for a second one
     Clock::time_point lastLook = Clock::time_point::min();
     bool requestWaiting = false;
-    std::shared_ptr<Job> job;
 };

@@ -156,7 +156,7 @@ TEST(SubtitleReloader, FramesNeverWaitForTheRead) {
     std::optional<SubtitleReload> second = finish(reloader, kOrigin + std::chrono::seconds(1));
     ASSERT_TRUE(second.has_value()) << "the request made during the first read";
     EXPECT_EQ(second->entries.size(), 2u);
-    discardTable(std::move(first->entries));
+    reloader.retire(std::move(first->entries));
     EXPECT_EQ(reads.load(), 2);
 }
 
