@@ -102,9 +102,12 @@ class RuntimeFiles(RunCheck):
 
 
 class PausedSubtitle(RunCheck):
-    """A subtitle stays while the game is paused and goes on after the resume:
-    the first segment of a line, 5 s long, outlives a 6 s pause that begins a
-    frame after it, and gives way to the second segment 5.5 s after the resume."""
+    """A subtitle stays while the game is paused and goes on after the resume.
+    The line starts in the frame the game pauses, so its time stands still
+    from its first frame however slowly the emulated frames come: its first
+    segment, 5 s long, outlives a 6 s pause and gives way to the second
+    segment 5.5 s after the resume. (A line already running when the pause
+    comes is tested in-process with a clock of its own.)"""
 
     BUILDS = ("dx9", "dx10")
 
@@ -112,22 +115,21 @@ class PausedSubtitle(RunCheck):
     def setUpClass(cls):
         build = e2e_support.ARGS.build
         cls.demo = DemoRun(build + "-pause", build, [
-            "2:voice=0x%08x" % LINE, "2:png=running",
-            "3:pause",
-            "4:sleep=6000", "4:png=paused",
-            "5:resume=5", "5:png=resumed",
-            "6:sleep=5500", "6:png=continued",
+            "2:pause", "2:voice=0x%08x" % LINE, "2:png=started",
+            "3:sleep=6000", "3:png=paused",
+            "4:resume=5", "4:png=resumed",
+            "5:sleep=5500", "5:png=continued",
         ], subtitles={"0x1a000123": "<duration=60>Short<wait=5>A much longer second segment of the line"}).execute()
 
     def test_subtitle_frozen_during_the_pause_and_continuing_after_it(self):
         self.assert_ran(self.demo)
-        running = self.demo.subtitle("running")
-        self.assert_subtitle(running, 960, "before the pause")
+        started = self.demo.subtitle("started")
+        self.assert_subtitle(started, 960, "started in the pause")
         for name in ("paused", "resumed"):
             box = self.demo.subtitle(name)
             self.assert_subtitle(box, 960, name)
-            self.assertEqual((box.left, box.width, box.height), (running.left, running.width, running.height),
+            self.assertEqual((box.left, box.width, box.height), (started.left, started.width, started.height),
                              f"{name}: still the first segment")
         continued = self.demo.subtitle("continued")
         self.assert_subtitle(continued, 960, "after the resume")
-        self.assertGreater(continued.width, running.width + 200, "the second, longer segment")
+        self.assertGreater(continued.width, started.width + 200, "the second, longer segment")
