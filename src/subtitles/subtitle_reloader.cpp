@@ -19,6 +19,10 @@
 #include "platform/path_utf8.h"
 #include "subtitles/subtitle_core.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr std::chrono::seconds kLookInterval{1};
@@ -122,6 +126,10 @@ struct SubtitleReloader::Shared {
 // The reading thread: reads when asked, frees retired tables, and ends when
 // told to. The lock is never held while reading or freeing.
 void SubtitleReloader::readingThread(std::shared_ptr<Shared> shared) {
+#ifdef _WIN32
+    // The game's threads come first: a reload may take a while longer.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
     std::unique_lock<std::mutex> lock(shared->mutex);
     for (;;) {
         shared->wake.wait(lock,
