@@ -2,11 +2,14 @@
 // the loader's lock: it recognises the game build, records the plug-in's path
 // and starts MainThread, which installs the renderer hook that fits the build
 // or tells the player why it cannot, and ends. Nothing is undone at detach.
+// The log file is started by MainThread, out of the loader's lock, before
+// the plug-in's first log line.
 #include <windows.h>
 
 #include <cstdio>
 
 #include "core/mod_runtime.h"
+#include "core/plugin_files.h"
 #include "hooks/globals.h"
 #include "platform/dll_path.h"
 #include "platform/log.h"
@@ -36,6 +39,7 @@ const char* failureText() {
 }  // namespace
 
 DWORD WINAPI MainThread(LPVOID) {
+    startPluginLog();
     logMessage("Current Exe Version: %s\n", g_version == 0 ? "DX9" : "DX10");
     if (g_version == 0 && DX9Hook::install(&g_dx9Backend, &g_mod)) return 1;
     if (g_version == 1 && DX10Hook::install(&g_dx10Backend, &g_mod)) return 1;

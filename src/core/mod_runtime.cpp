@@ -1,5 +1,10 @@
 // The per-frame loop of the plug-in, run inside the game's end-of-frame call.
 //
+// Each frame, in this order: a finished reload of subtitles.json is swapped in,
+// the game's pause state is followed, the voice-line queue is drained, and the
+// timeline is ticked around the overlay's drawing. Nothing here waits: the
+// reload reads on a thread of its own, and the old table is freed on another.
+//
 // Floating point: the game may run either unit in a directed rounding mode.
 // Each frame's work runs under round-to-nearest on the x87 and SSE units, and
 // the game's rounding modes are put back afterwards; no other field of either
@@ -11,14 +16,14 @@
 #include <xmmintrin.h>
 
 #include <chrono>
-#include <filesystem>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "core/audio_system.h"
+#include "core/plugin_files.h"
 #include "hooks/asm_hooks.h"
 #include "overlay/text_display.h"
-#include "platform/dll_path.h"
 #include "platform/log.h"
 #include "subtitles/line_duration.h"
 
@@ -61,33 +66,91 @@ __attribute__((target("sse"))) void restoreRounding(const FloatModes& saved) {
     _mm_setcsr(saved.mxcsr);
 }
 
-// subtitles.json in the plug-in's folder.
-std::string subtitlesPath() {
-    const std::filesystem::path folder = std::filesystem::path(pluginPathWide()).parent_path();
-    return wideToUtf8(folder.native()) + "\\subtitles.json";
+// The local time of day, "HH:MM:SS".
+std::string localClockTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_s(&local, &now) != 0) return {};
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
 }
 
 }  // namespace
 
 void ModRuntime::init() {
+    startedAt = clock();
     applyASMPatches();
-    engine.load(subtitlesPath());
+    const std::string path = besidePlugin("subtitles.json");
+    reloader.emplace(path);
+    // The look before the read: a change made during the read is seen later.
+    reloader->watchFrom(startedAt);
+    if (engine.load(path)) overlay.status.lastLoadTime = localClockTime();
+    tableChanged();
+    voiceLines.setPath(besidePlugin("Orvanta-voicelines.log"));
+    overlay.init();
+}
+
+// The state of the new table: its text mode and, for the settings window, its size.
+void ModRuntime::tableChanged() {
     overlay.textOrder = textOrderOf(engine.entries);
     logMessage("[SubtitleEngine] Text mode: %s\n", textOrderName(overlay.textOrder));
-    overlay.init();
+    overlay.status.entryCount = engine.entries.size();
+}
+
+void ModRuntime::takeReloadedTable(Clock::time_point now) {
+    const bool requested = overlay.status.reloadRequested;
+    overlay.status.reloadRequested = false;
+    if (!reloader) return;
+    std::optional<SubtitleReload> reload = reloader->poll(now, requested);
+    if (requested) logMessage("[SubtitleEngine] Reload of %s requested\n", reloader->path().c_str());
+    if (!reload) return;
+    logMessage("%s", reloadLogLine(*reload, reloader->path(), engine.entries.size()).c_str());
+    if (reload->outcome != SubtitleReload::Outcome::Loaded) return;
+    engine.entries.swap(reload->entries);
+    reloader->retire(std::move(reload->entries));
+    overlay.status.lastLoadTime = localClockTime();
+    tableChanged();
+}
+
+// Pause reports come from game threads at any time; the flag is read once
+// here, so the whole frame sees one state.
+void ModRuntime::followPause(Clock::time_point now) {
+    const bool paused = gamePaused.load();
+    if (paused == runtime.paused()) return;
+    if (paused)
+        runtime.pause(now);
+    else
+        runtime.resume(now);
+}
+
+void ModRuntime::heard(unsigned int id, bool hadSubtitle, Clock::time_point now) {
+    overlay.status.heardAny = true;
+    overlay.status.lastHeardId = id;
+    overlay.status.lastHeardHadSubtitle = hadSubtitle;
+    if (g_subtitleSettings.logVoiceLines) voiceLines.write(now - startedAt, id, hadSubtitle);
 }
 
 void ModRuntime::update() {
     static unsigned int last = 0;
     const FloatModes saved = enterRoundToNearest();
     try {
+        const Clock::time_point now = clock();
+        takeReloadedTable(now);
+        followPause(now);
+        if (!g_subtitleSettings.logVoiceLines) voiceLines.close();
         for (unsigned int id = g_AudioQueue.pop(); id != 0; id = g_AudioQueue.pop()) {
-            if (id == last) continue;
+            // A repeat is not started again, but it was heard: it is logged as
+            // often as the game plays it.
+            if (id == last) {
+                heard(id, !engine.getSegments(id).empty(), now);
+                continue;
+            }
             last = id;
-            handleVoiceline(id);
+            heard(id, handleVoiceline(id), now);
         }
 
-        runtime.update(std::chrono::steady_clock::now());
+        runtime.update(clock());
         bool visible = runtime.active();
         std::string text = runtime.currentText();
         if (overlay.debugWindowOpen) {
@@ -97,7 +160,7 @@ void ModRuntime::update() {
         overlay.visible = visible;
         overlay.setText(text);
         overlay.render(hwnd);
-        runtime.update(std::chrono::steady_clock::now());
+        runtime.update(clock());
     } catch (...) {
         // Nothing may unwind into the game's frame; the next frame starts afresh.
     }
@@ -108,7 +171,7 @@ bool ModRuntime::handleVoiceline(unsigned int id) {
     const std::vector<SubtitleSegment> segments = engine.getSegments(id);
     if (segments.empty()) return false;
     const double seconds = lineDurationSeconds(engine.getRaw(id), segments);
-    runtime.start(segments, SubtitleRuntime::toNanoseconds(seconds));
+    runtime.start(segments, SubtitleRuntime::toNanoseconds(seconds), clock());
     overlay.setSegments(segments);
     overlay.visible = true;
     return true;

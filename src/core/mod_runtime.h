@@ -4,12 +4,20 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "core/voice_line_log.h"
 #include "overlay/overlay_ui.h"
 #include "subtitles/subtitle_core.h"
+#include "subtitles/subtitle_reloader.h"
 #include "subtitles/subtitle_runtime.h"
 
 class ModRuntime {
 public:
+    using Clock = std::chrono::steady_clock;
+
     void init();
     void update();
     bool handleVoiceline(unsigned int id);
@@ -18,4 +26,16 @@ public:
     SubtitleOverlay overlay;
     SubtitleRuntime runtime;
     HWND hwnd = nullptr;
+    // The time source of the frame's work; tests replace it.
+    std::function<Clock::time_point()> clock = [] { return Clock::now(); };
+
+private:
+    void followPause(Clock::time_point now);
+    void takeReloadedTable(Clock::time_point now);
+    void tableChanged();
+    void heard(unsigned int id, bool hadSubtitle, Clock::time_point now);
+
+    Clock::time_point startedAt;
+    std::optional<SubtitleReloader> reloader;
+    VoiceLineLog voiceLines;
 };

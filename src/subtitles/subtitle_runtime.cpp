@@ -1,7 +1,8 @@
 // The subtitle timeline: a line's segments shown one after the other on the
 // steady clock. Each segment's time counts from the tick that showed it, so a
 // stalled game never skips more than one segment per tick. The segment that
-// is showing when the line's end passes is never cut short.
+// is showing when the line's end passes is never cut short. A pause stops
+// the clock of the line: the time it lasted is added to the ends still ahead.
 
 #include "subtitles/subtitle_runtime.h"
 
@@ -23,6 +24,15 @@ Clock::time_point after(Clock::time_point instant, std::chrono::nanoseconds leng
     return Clock::time_point(std::chrono::nanoseconds(sum));
 }
 
+// `later` - `earlier`, held at the largest count rather than overflowing.
+std::chrono::nanoseconds timeBetween(Clock::time_point earlier, Clock::time_point later) {
+    std::int64_t difference;
+    if (__builtin_sub_overflow(later.time_since_epoch().count(), earlier.time_since_epoch().count(),
+                               &difference))
+        difference = std::numeric_limits<std::int64_t>::max();
+    return std::chrono::nanoseconds(difference);
+}
+
 }  // namespace
 
 std::chrono::nanoseconds SubtitleRuntime::toNanoseconds(double seconds) {
@@ -39,27 +49,45 @@ std::chrono::nanoseconds SubtitleRuntime::lengthOf(const SubtitleSegment& segmen
     return segment.duration > 0 ? toNanoseconds(segment.duration) : lineDuration;
 }
 
-bool SubtitleRuntime::begin(const std::vector<SubtitleSegment>& newSegments, std::chrono::nanoseconds total) {
+bool SubtitleRuntime::begin(const std::vector<SubtitleSegment>& newSegments, std::chrono::nanoseconds total,
+                            Clock::time_point now) {
     segments = newSegments;
     index = 0;
     playing = !segments.empty();
     lineDuration = total;
     if (!playing) return false;
     text = segments.front().text;
+    if (isPaused) stoppedAt = now;
     return true;
 }
 
 void SubtitleRuntime::start(const std::vector<SubtitleSegment>& newSegments, std::chrono::nanoseconds total) {
-    if (!begin(newSegments, total)) return;
+    if (!begin(newSegments, total, Clock::now())) return;
     segmentEnd = after(Clock::now(), lengthOf(segments.front()));
     lineEnd = after(Clock::now(), total);
 }
 
 void SubtitleRuntime::start(const std::vector<SubtitleSegment>& newSegments, std::chrono::nanoseconds total,
                             Clock::time_point now) {
-    if (!begin(newSegments, total)) return;
+    if (!begin(newSegments, total, now)) return;
     segmentEnd = after(now, lengthOf(segments.front()));
     lineEnd = after(now, total);
+}
+
+void SubtitleRuntime::pause(Clock::time_point now) {
+    if (isPaused) return;
+    isPaused = true;
+    stoppedAt = now;
+}
+
+void SubtitleRuntime::resume(Clock::time_point now) {
+    if (!isPaused) return;
+    isPaused = false;
+    if (!playing || now <= stoppedAt) return;
+    // An end that had already come when the time stopped stays where it is:
+    // the first tick after the resume acts on it as a tick at the pause would have.
+    if (segmentEnd > stoppedAt) segmentEnd = after(now, timeBetween(stoppedAt, segmentEnd));
+    if (lineEnd > stoppedAt) lineEnd = after(now, timeBetween(stoppedAt, lineEnd));
 }
 
 void SubtitleRuntime::advance(Clock::time_point now) {
@@ -73,7 +101,7 @@ void SubtitleRuntime::advance(Clock::time_point now) {
 }
 
 void SubtitleRuntime::update(Clock::time_point now) {
-    if (!playing || segments.empty()) return;
+    if (!playing || segments.empty() || isPaused) return;
     if (now < segmentEnd) return;
     if (now < lineEnd)
         advance(now);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -19,8 +20,11 @@
 
 #include "../overlay/headless_imgui.h"
 #include "core/audio_system.h"
-#include "platform/dll_path.h"
+#include "core/plugin_files.h"
 #include "mod_runtime_test_files.h"
+#include "platform/dll_path.h"
+#include "platform/log.h"
+#include "platform/version.h"
 
 // The test program stands in for start-up, which owns the plug-in path.
 char dllPath[260];
@@ -34,6 +38,12 @@ constexpr unsigned kAlpha = 0x00000a01;
 constexpr unsigned kBravo = 0x00000b02;
 constexpr unsigned kTwoPart = 0x00000c03;
 constexpr unsigned kNoSubtitle = 0x00000d04;
+constexpr unsigned kUntagged = 0x00000e05;
+constexpr unsigned kHeld = 0x00000f06;
+
+using Clock = ModRuntime::Clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 class ModRuntimeTest : public ::testing::Test {
 protected:
@@ -45,6 +55,8 @@ protected:
             {"0x00000a01", "<duration=60>Alpha"},
             {"0x00000b02", "<duration=60>Bravo"},
             {"0x00000c03", "<duration=60>First part<wait=0.001>Second part"},
+            {"0x00000e05", "No duration tag"},
+            {"0x00000f06", "<duration=10>Held<wait=2>Then"},
         };
         // The identifier handled last lives for the whole process: start every
         // test from one that no test plays.
@@ -54,6 +66,12 @@ protected:
     void TearDown() override {
         g_AudioQueue.clear();
         g_subtitleSettings = SubtitleSettings{};
+        gamePaused = false;
+    }
+
+    // From here on the runtime reads `now` instead of the steady clock.
+    void useTestClock() {
+        mod.clock = [this] { return now; };
     }
 
     static void push(std::initializer_list<unsigned> ids) {
@@ -78,6 +96,7 @@ protected:
 
     HeadlessImGui imgui;
     ModRuntime mod;
+    Clock::time_point now{seconds(5000)};
 };
 
 TEST_F(ModRuntimeTest, HandlesEveryIdentifierOfAFrameInOrder) {
@@ -144,6 +163,59 @@ TEST_F(ModRuntimeTest, SettingsWindowPreviewsItsTextInsteadOfTheTimeline) {
     mod.overlay.debugWindowOpen = false;
     frame();
     EXPECT_EQ(subtitle(), "Alpha");
+}
+
+// "No duration tag" has 15 code points: the reading time's minimum of 1.5 s.
+TEST_F(ModRuntimeTest, LineWithoutDurationTagShowsForItsReadingTime) {
+    useTestClock();
+    push({kUntagged});
+    frame();
+    EXPECT_EQ(subtitle(), "No duration tag");
+    now += milliseconds(1499);
+    frame();
+    EXPECT_EQ(subtitle(), "No duration tag");
+    now += milliseconds(1);
+    frame();
+    EXPECT_EQ(subtitle(), "");
+}
+
+// "Held" shows for 2 s of a 10 s line, then "Then" for 10 s.
+TEST_F(ModRuntimeTest, PauseHoldsTheLineAndResumeGivesItTheRest) {
+    useTestClock();
+    push({kHeld});
+    frame();
+    now += seconds(1);
+    PausedTrue();  // from a game thread, between two frames
+    frame();
+    now += seconds(100);
+    frame();
+    EXPECT_EQ(subtitle(), "Held") << "the line stays while the game is paused";
+
+    PausedFalse();
+    frame();
+    now += milliseconds(999);
+    frame();
+    EXPECT_EQ(subtitle(), "Held") << "one second of the segment was left";
+    now += milliseconds(1);
+    frame();
+    EXPECT_EQ(subtitle(), "Then");
+    now += seconds(10);
+    frame();
+    EXPECT_EQ(subtitle(), "");
+}
+
+// A pause and resume between two frames is never seen, and the line runs on.
+TEST_F(ModRuntimeTest, PauseAndResumeWithinOneFrameChangeNothing) {
+    useTestClock();
+    push({kHeld});
+    frame();
+    now += seconds(1);
+    PausedTrue();
+    PausedFalse();
+    frame();
+    now += seconds(1);
+    frame();
+    EXPECT_EQ(subtitle(), "Then");
 }
 
 // --- Rounding -------------------------------------------------------------
@@ -340,6 +412,158 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"C:/no-such/scripts/Orvanta.asi", "C:/no-such/scripts\\subtitles.json",
                                "C:/no-such/scripts\\subtitles.ttf"},
                       PathCase{"Orvanta.asi", "\\subtitles.json", "Orvanta.asi\\subtitles.ttf"}));
+
+// --- Files beside the plug-in: the log, the voice lines heard, reloading -----
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PluginLog, StartsAfreshBesideThePluginWithTheVersion) {
+    const TempFolder folder(L"orvanta-log");
+    folder.write(L"Orvanta.log", "a line of the last session\n");
+    std::snprintf(dllPath, sizeof dllPath, "%s\\Orvanta.asi", wideToUtf8(folder.path()).c_str());
+
+    EXPECT_TRUE(startPluginLog());
+    logMessage("Current Exe Version: %s\n", "DX9");
+    stopLogFile();
+    EXPECT_EQ(fileText(folder.path() + L"\\Orvanta.log"),
+              std::string("Orvanta ") + ORVANTA_VERSION + "\nCurrent Exe Version: DX9\n");
+
+    // A folder that cannot be written loses the log, nothing else.
+    std::snprintf(dllPath, sizeof dllPath, "%s\\missing\\Orvanta.asi", wideToUtf8(folder.path()).c_str());
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(startPluginLog());
+    logMessage("still logged\n");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, HasSubstr(std::string("Orvanta ") + ORVANTA_VERSION + "\n"));
+    EXPECT_THAT(out, HasSubstr("Log file cannot be written: "));
+    EXPECT_THAT(out, HasSubstr("still logged\n"));
+    dllPath[0] = '\0';
+}
+
+class ModRuntimeFilesTest : public ModRuntimeStartupTest {
+protected:
+    void SetUp() override {
+        ModRuntimeStartupTest::SetUp();
+        g_AudioQueue.clear();
+        mod.clock = [this] { return now; };
+    }
+    void TearDown() override {
+        g_AudioQueue.clear();
+        ModRuntimeStartupTest::TearDown();
+    }
+    void start(const std::string& subtitles) {
+        folder.write(L"subtitles.json", subtitles);
+        initAt(wideToUtf8(folder.path()) + "\\Orvanta.asi");
+    }
+    void frame() {
+        imgui.frame([&] { mod.update(); });
+    }
+    // The subtitle drawn in the last frame, or empty.
+    std::string subtitle() const {
+        if (HeadlessImGui::submitted("SubtitleOverlay") == nullptr) return {};
+        std::string text = imgui.drawnText();
+        const size_t first = text.find_first_not_of(" \r\n");
+        const size_t last = text.find_last_not_of(" \r\n");
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    }
+    // Frames a second apart until `done` holds; the reading thread gets real
+    // time between them. The line on screen must play on meanwhile.
+    bool framesUntil(const std::function<bool()>& done, const std::string& onScreen,
+                     milliseconds step = milliseconds(1000)) {
+        for (int i = 0; i < 200; ++i) {
+            now += step;
+            frame();
+            EXPECT_EQ(subtitle(), onScreen);
+            if (done()) return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
+    }
+    // Another identifier first: the one handled last would be dropped.
+    void play(unsigned id) {
+        g_AudioQueue.push(kNoSubtitle);
+        g_AudioQueue.push(id);
+        frame();
+    }
+
+    const TempFolder folder{L"orvanta-files"};
+    Clock::time_point now{seconds(7000)};
+};
+
+TEST_F(ModRuntimeFilesTest, HeardIdentifiersAreShownAndLoggedWhenAsked) {
+    start(R"({"0x00000a01": "<duration=5>Hello"})");
+    g_subtitleSettings.logVoiceLines = true;
+    now += milliseconds(1500);
+    g_AudioQueue.push(kAlpha);
+    g_AudioQueue.push(kNoSubtitle);
+    g_AudioQueue.push(kNoSubtitle);  // dropped as a repeat, but heard
+    frame();
+    EXPECT_EQ(subtitle(), "Hello");
+    const TranslatorStatus& status = mod.overlay.status;
+    EXPECT_TRUE(status.heardAny);
+    EXPECT_EQ(status.lastHeardId, kNoSubtitle);
+    EXPECT_FALSE(status.lastHeardHadSubtitle);
+    const std::wstring log = folder.path() + L"\\Orvanta-voicelines.log";
+    const std::string heard =
+        "1.500 0x00000a01 subtitle\n1.500 0x00000d04 missing\n1.500 0x00000d04 missing\n";
+    EXPECT_EQ(fileText(log), heard);
+
+    // Switched off: the window still says what was heard; the file stays as it was.
+    g_subtitleSettings.logVoiceLines = false;
+    g_AudioQueue.push(kAlpha);
+    frame();
+    EXPECT_EQ(status.lastHeardId, kAlpha);
+    EXPECT_TRUE(status.lastHeardHadSubtitle);
+    EXPECT_EQ(fileText(log), heard);
+}
+
+TEST_F(ModRuntimeFilesTest, RewrittenFileIsReloadedWhileTheLinePlaysOn) {
+    const std::wstring logFile = folder.path() + L"\\Orvanta.log";
+    ASSERT_TRUE(startLogFile(wideToUtf8(logFile)));
+    auto logged = [&](const std::string& line) { return fileText(logFile).find(line) != std::string::npos; };
+    const std::string path = wideToUtf8(folder.path()) + "\\subtitles.json";
+    const std::string failed = "[SubtitleEngine] Reload of " + path +
+                               " failed: the file holds no entry; keeping the 3 entries in use\n";
+    start(R"({"0x00000a01": "<duration=900>Alpha"})");
+    const TranslatorStatus& status = mod.overlay.status;
+    EXPECT_EQ(status.entryCount, 1u);
+    EXPECT_EQ(status.lastLoadTime.size(), 8u) << status.lastLoadTime;
+    play(kAlpha);
+    ASSERT_EQ(subtitle(), "Alpha");
+
+    folder.write(L"subtitles.json", R"({"0x00000a01": "<duration=900>Alpha rewritten",
+        "0x00000b02": "<duration=900>Bravo", "orvanta:text-order": "unicode"})");
+    EXPECT_TRUE(framesUntil([&] { return status.entryCount == 3; }, "Alpha"));
+    EXPECT_EQ(mod.overlay.textOrder, TextOrder::Unicode);
+    play(kAlpha);
+    EXPECT_EQ(subtitle(), "Alpha rewritten");
+
+    // A broken rewrite keeps the table in use.
+    folder.write(L"subtitles.json", "{ }");
+    EXPECT_TRUE(framesUntil([&] { return logged(failed); }, "Alpha rewritten"));
+    EXPECT_EQ(status.entryCount, 3u);
+    play(kBravo);
+    EXPECT_EQ(subtitle(), "Bravo");
+
+    // The button reloads at once, with no change to wait for.
+    folder.write(L"subtitles.json", R"({"0x00000a01": "<duration=900>Alpha again"})");
+    mod.overlay.status.reloadRequested = true;
+    EXPECT_TRUE(framesUntil([&] { return status.entryCount == 1; }, "Bravo", milliseconds(0)));
+    EXPECT_FALSE(status.reloadRequested);
+    EXPECT_EQ(mod.overlay.textOrder, TextOrder::Basic);
+    play(kAlpha);
+    EXPECT_EQ(subtitle(), "Alpha again");
+
+    stopLogFile();
+    EXPECT_TRUE(
+        logged("[SubtitleEngine] Reloaded " + path + ": 3 entries\n[SubtitleEngine] Text mode: unicode\n"));
+    EXPECT_TRUE(logged("[SubtitleEngine] Reload of " + path + " requested\n"));
+    EXPECT_TRUE(
+        logged("[SubtitleEngine] Reloaded " + path + ": 1 entries\n[SubtitleEngine] Text mode: basic\n"));
+}
 
 }  // namespace
 

@@ -176,4 +176,110 @@ TEST(SubtitleTimeline, AdvancePastTheLastSegmentEndsTheLine) {
     EXPECT_EQ(timeline.currentText(), "");
 }
 
+// --- Pause ---------------------------------------------------------------------
+
+struct Step {
+    enum Kind { kTick, kPause, kResume, kStart } kind;
+    std::int64_t at;             // nanoseconds after the start of the test
+    const char* text = nullptr;  // after a tick: the text shown, nullptr when idle
+};
+
+struct PauseCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::int64_t total = 10 * kSecond;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+// Every case starts the same line at 0: A for 2 s, then B for 1 s, within a
+// total of 10 s unless the case gives another.
+const std::vector<PauseCase> kPauseCases = {
+    {"the segment on screen stays and then gets the time it had left",
+     {{Step::kPause, kSecond},
+      {Step::kTick, 50 * kSecond, "A"},
+      {Step::kResume, 60 * kSecond},
+      {Step::kTick, 61 * kSecond - 1, "A"},
+      {Step::kTick, 61 * kSecond, "B"},
+      {Step::kTick, 62 * kSecond - 1, "B"},
+      {Step::kTick, 62 * kSecond, nullptr}}},
+    {"the line's end moves on by the pause as well",
+     {{Step::kPause, kSecond}, {Step::kResume, 11 * kSecond}, {Step::kTick, 12 * kSecond, "B"}},
+     2500 * kSecond / 1000},
+    {"a second pause or resume changes nothing",
+     {{Step::kPause, kSecond},
+      {Step::kPause, 3 * kSecond},
+      {Step::kResume, 5 * kSecond},
+      {Step::kResume, 9 * kSecond},
+      {Step::kTick, 6 * kSecond - 1, "A"},
+      {Step::kTick, 6 * kSecond, "B"}}},
+    {"an end that came before the pause is acted on at the first tick after it",
+     {{Step::kPause, 3 * kSecond},
+      {Step::kTick, 4 * kSecond, "A"},
+      {Step::kResume, 100 * kSecond},
+      {Step::kTick, 100 * kSecond, "B"},
+      {Step::kTick, 101 * kSecond, nullptr}}},
+    {"a line started during a pause starts its time at the resume",
+     {{Step::kPause, 5 * kSecond},
+      {Step::kStart, 7 * kSecond},
+      {Step::kTick, 30 * kSecond, "A"},
+      {Step::kResume, 40 * kSecond},
+      {Step::kTick, 42 * kSecond - 1, "A"},
+      {Step::kTick, 42 * kSecond, "B"}}},
+    {"a pause while idle holds a line started after it",
+     {{Step::kTick, 2 * kSecond, "B"},
+      {Step::kTick, 3 * kSecond, nullptr},
+      {Step::kPause, 4 * kSecond},
+      {Step::kStart, 5 * kSecond},
+      {Step::kResume, 15 * kSecond},
+      {Step::kTick, 17 * kSecond - 1, "A"},
+      {Step::kTick, 17 * kSecond, "B"}}},
+    {"a resume earlier than the pause moves nothing",
+     {{Step::kPause, kSecond}, {Step::kResume, 0}, {Step::kTick, 2 * kSecond, "B"}}},
+};
+
+class PauseTest : public testing::TestWithParam<PauseCase> {};
+
+TEST_P(PauseTest, TimelineStandsStillWhileTheGameIsPaused) {
+    const std::vector<SubtitleSegment> line = {{"A", 2}, {"B", 1}};
+    const Clock::time_point origin{std::chrono::seconds(1000)};
+    SubtitleRuntime timeline;
+    timeline.start(line, nanoseconds(GetParam().total), origin);
+    for (const Step& step : GetParam().steps) {
+        const Clock::time_point now = origin + nanoseconds(step.at);
+        switch (step.kind) {
+            case Step::kPause:
+                timeline.pause(now);
+                EXPECT_TRUE(timeline.paused());
+                break;
+            case Step::kResume:
+                timeline.resume(now);
+                EXPECT_FALSE(timeline.paused());
+                break;
+            case Step::kStart:
+                timeline.start(line, nanoseconds(GetParam().total), now);
+                break;
+            case Step::kTick:
+                timeline.update(now);
+                EXPECT_EQ(timeline.active(), step.text != nullptr) << "at " << step.at;
+                EXPECT_EQ(timeline.currentText(), step.text ? step.text : "") << "at " << step.at;
+                break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SubtitleTimeline, PauseTest, testing::ValuesIn(kPauseCases));
+
+TEST(SubtitleTimeline, PauseAtTheEdgesOfTimeDoesNotOverflow) {
+    SubtitleRuntime timeline;
+    const Clock::time_point first{nanoseconds(kMin + 1)};
+    timeline.start({{"A", 1}}, nanoseconds(kSecond), first);
+    timeline.pause(first);
+    timeline.resume(Clock::time_point::max());
+    timeline.update(Clock::time_point::max() - nanoseconds(1));
+    EXPECT_EQ(timeline.currentText(), "A") << "the ends are held at the last instant";
+    timeline.update(Clock::time_point::max());
+    EXPECT_FALSE(timeline.active());
+}
+
 }  // namespace

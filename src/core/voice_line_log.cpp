@@ -1,0 +1,47 @@
+// Appending to the voice-line log. Numbers are formatted from integers, since
+// a game may set a locale whose decimal separator is a comma.
+
+#include "core/voice_line_log.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <utility>
+
+#include "platform/log.h"
+#include "platform/path_utf8.h"
+
+std::string heardLine(std::chrono::nanoseconds sinceStart, unsigned int id, bool hadSubtitle) {
+    const std::int64_t milliseconds =
+        std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+    char line[64];
+    std::snprintf(line, sizeof line, "%" PRId64 ".%03" PRId64 " 0x%08x %s\n", milliseconds / 1000,
+                  milliseconds % 1000, id, hadSubtitle ? "subtitle" : "missing");
+    return line;
+}
+
+void VoiceLineLog::setPath(std::string path) {
+    close();
+    file = std::move(path);
+}
+
+bool VoiceLineLog::write(std::chrono::nanoseconds sinceStart, unsigned int id, bool hadSubtitle) {
+    if (failed) return false;
+    if (!stream) {
+        stream = openUtf8(file, "ab");
+        if (!stream) {
+            failed = true;
+            logMessage("[VoiceLines] Cannot write %s\n", file.c_str());
+            return false;
+        }
+    }
+    const std::string line = heardLine(sinceStart, id, hadSubtitle);
+    const bool written = std::fwrite(line.data(), 1, line.size(), stream) == line.size();
+    return std::fflush(stream) == 0 && written;
+}
+
+void VoiceLineLog::close() {
+    if (stream) std::fclose(stream);
+    stream = nullptr;
+    failed = false;
+}
