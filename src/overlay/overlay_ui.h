@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,18 @@ struct TranslatorStatus {
     bool reloadRequested = false;  // set by the "Reload subtitles" button, cleared by the runtime
 };
 
+// The Windows calls through which the overlay reads the keyboard and the
+// window in front; tests put their own in place.
+struct KeyboardSource {
+    SHORT(WINAPI* asyncKeyState)(int key) = &GetAsyncKeyState;
+    HWND(WINAPI* foregroundWindow)() = &GetForegroundWindow;
+};
+
+// The key that toggles the settings window for a configured key code: any
+// code that is no key (a hand-edited value) means F1, so that the window can
+// always be opened.
+inline int usableSettingsKey(int key) { return key > 0 && key < 255 ? key : VK_F1; }
+
 class SubtitleOverlay {
 public:
     void init();
@@ -47,4 +60,19 @@ public:
     TextOrder textOrder = TextOrder::Basic;  // the mode of the loaded subtitle file
     TranslatorStatus status;
     SubtitleWindow subtitleWindow;
+    KeyboardSource keyboard;
+
+    // The settings window's key control: waiting for the new key, and which
+    // keys were already down when the wait began (those do not count).
+    bool choosingKey = false;
+    std::array<bool, 256> keysDown{};
+    // The outcome of the last "Save to .ini", shown under the button until the next one.
+    bool saveAttempted = false;
+    bool saveSucceeded = false;
+    std::string saveProblem;
+
+private:
+    void pollSettingsKey(HWND hwnd);
+    void startChoosingKey();
+    void pollNewKey();
 };

@@ -1,10 +1,15 @@
 // The settings window, toggled with the settings key: it moves, colours and
-// scales the subtitle live, previews typed text, and saves Orvanta.ini.
+// scales the subtitle live, previews typed text, saves Orvanta.ini, shows what
+// translators need (font, subtitle file, voice lines heard) and changes the
+// settings key.
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "overlay/key_names.h"
 #include "overlay/overlay_ui.h"
+#include "overlay/subtitle_layout.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -12,16 +17,53 @@ constexpr const char* kCredit =
     "This mod was developed and created by Kestrin on Hearthboard, support me and report any bugs if there "
     "are any on the Hearthboard page for Orvanta.";
 
-ImVec2 autoPosition(const ImGuiIO& io) { return ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y - 100.0f); }
+// Wide and tall enough for every control; never taller than the display.
+constexpr float kWindowWidth = 300.0f;
+constexpr float kWindowHeight = 840.0f;
+
+const ImVec4 kFailureColour(1.0f, 0.45f, 0.4f, 1.0f);
 
 void resetToDefaults(const ImGuiIO& io) {
     SubtitleSettings& settings = g_subtitleSettings;
+    const SubtitleSettings defaults;
     settings.autoPosition = true;
-    settings.padding = ImVec2(8.0f, -25.0f);
-    settings.backgroundColor = ImVec4(0.0f, 0.0f, 0.0f, 0.5f);
-    settings.position = autoPosition(io);
-    settings.textColor = ImVec4(1.0f, 1.0f, 1.0f, 1.0f);
-    settings.fontScale = 1.0f;
+    settings.padding = defaults.padding;
+    settings.backgroundColor = defaults.backgroundColor;
+    settings.position = autoSubtitlePosition(io.DisplaySize);
+    settings.textColor = defaults.textColor;
+    settings.fontScale = defaults.fontScale;
+    settings.outlineSize = defaults.outlineSize;
+    settings.outlineColor = defaults.outlineColor;
+    settings.shadowEnabled = defaults.shadowEnabled;
+    settings.shadowColor = defaults.shadowColor;
+    settings.toggleKey = defaults.toggleKey;
+}
+
+void fontLines(const FontStatus& font) {
+    ImGui::Text("Loaded font: %s", font.loaded ? "yes" : "no");
+    if (!font.problem.empty()) ImGui::TextWrapped("Font problem: %s", font.problem.c_str());
+    if (!font.inUse.empty()) ImGui::TextWrapped("Subtitle font: %s", font.inUse.c_str());
+}
+
+void readabilityControls(SubtitleSettings& settings) {
+    ImGui::SliderFloat("Outline", &settings.outlineSize, 0.0f, 4.0f, "%.1f px");
+    ImGui::ColorEdit4("Outline Color", &settings.outlineColor.x);
+    ImGui::Checkbox("Shadow", &settings.shadowEnabled);
+    ImGui::ColorEdit4("Shadow Color", &settings.shadowColor.x);
+}
+
+void translatorLines(TranslatorStatus& status, TextOrder order) {
+    ImGui::Checkbox("Log voice lines", &g_subtitleSettings.logVoiceLines);
+    if (status.heardAny)
+        ImGui::Text("Last voice line: 0x%08x (%s)", status.lastHeardId,
+                    status.lastHeardHadSubtitle ? "subtitle" : "missing");
+    else
+        ImGui::Text("Last voice line: none yet");
+    if (ImGui::Button("Reload subtitles")) status.reloadRequested = true;
+    ImGui::Text("Entries: %zu, loaded at %s", status.entryCount,
+                status.lastLoadTime.empty() ? "-" : status.lastLoadTime.c_str());
+    ImGui::Text("Text mode: %s", textOrderName(order));
+    ImGui::Text("Version: %s", ORVANTA_VERSION);
 }
 
 }  // namespace
@@ -30,7 +72,9 @@ void SubtitleOverlay::drawDebugWindow() {
     const ImGuiIO& io = ImGui::GetIO();
     SubtitleSettings& settings = g_subtitleSettings;
 
-    ImGui::SetNextWindowSize(ImVec2(300.0f, 550.0f));
+    const float height =
+        io.DisplaySize.y > 0.0f && io.DisplaySize.y < kWindowHeight ? io.DisplaySize.y : kWindowHeight;
+    ImGui::SetNextWindowSize(ImVec2(kWindowWidth, height));
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_None, ImVec2(0.0f, 0.0f));
     ImGui::Begin("Orvanta by Kestrin", &debugWindowOpen, ImGuiWindowFlags_None);
     ImGui::Separator();
@@ -40,23 +84,47 @@ void SubtitleOverlay::drawDebugWindow() {
     ImGui::Checkbox("Auto position", &settings.autoPosition);
     ImGui::ColorEdit4("Text Color", &settings.textColor.x);
     ImGui::ColorEdit4("Background Color", &settings.backgroundColor.x);
-    ImGui::Text("Loaded font: %s", settings.font != nullptr ? "yes" : "no");
+    fontLines(fontStatus);
     ImGui::Text("Mouse: %.1f %.1f", io.MousePos.x, io.MousePos.y);
     ImGui::DragFloat2("Padding", &settings.padding.x, 0.1f, -10.0f, 10.0f, "%.3f");
 
     if (settings.autoPosition)
-        settings.position = autoPosition(io);
+        settings.position = autoSubtitlePosition(io.DisplaySize);
     else
         ImGui::DragFloat2("Subtitle position", &settings.position.x, 1.0f, 0.0f, io.DisplaySize.x, "%.3f");
 
-    ImGui::SliderFloat("Font Scale", &settings.fontScale, 0.5f, 3.0f, "%.3f");
+    ImGui::SliderFloat("Font Scale", &settings.fontScale, 0.5f, 4.0f, "%.3f");
+    readabilityControls(settings);
     if (ImGui::Button("Reset to defaults")) resetToDefaults(io);
     ImGui::Separator();
 
     ImGui::InputTextMultiline("##debug_output", &debugOutput,
                               ImVec2(-1.0f, ImGui::GetTextLineHeight() * 8.0f),
                               ImGuiInputTextFlags_AllowTabInput);
-    if (ImGui::Button("Save to .ini")) config.save();
-    ImGui::TextWrapped("F1 toggles this debug window.");
+    if (ImGui::Button("Save to .ini")) {
+        saveAttempted = true;
+        saveProblem.clear();
+        saveSucceeded = config.save(&saveProblem);
+    }
+    if (saveAttempted && saveSucceeded) ImGui::TextWrapped("Saved to Orvanta.ini.");
+    if (saveAttempted && !saveSucceeded) {
+        ImGui::PushStyleColor(ImGuiCol_Text, kFailureColour);
+        ImGui::TextWrapped("Saving failed: %s", saveProblem.empty() ? "unknown reason" : saveProblem.c_str());
+        ImGui::PopStyleColor();
+    }
+    ImGui::Separator();
+
+    translatorLines(status, textOrder);
+    ImGui::Separator();
+
+    const std::string key = keyName(usableSettingsKey(settings.toggleKey));
+    if (choosingKey) {
+        ImGui::TextWrapped("Press the new key (Escape keeps %s)", key.c_str());
+    } else {
+        ImGui::Text("Settings key: %s", key.c_str());
+        ImGui::SameLine();
+        if (ImGui::Button("Change key")) startChoosingKey();
+    }
+    ImGui::TextWrapped("%s toggles this debug window.", key.c_str());
     ImGui::End();
 }

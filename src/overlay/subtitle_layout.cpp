@@ -1,0 +1,33 @@
+#include "overlay/subtitle_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The size Dear ImGui gives a window asked for `requested`: whole pixels,
+// never below the minimum.
+float boxExtent(float requested, float minimum) { return std::max(std::trunc(requested), minimum); }
+
+float boxCorner(float centre, float extent, float display) {
+    const float corner = centre - extent * 0.5f;
+    if (!(display > 0.0f)) return corner;
+    if (extent >= display) return (display - extent) * 0.5f;
+    return std::clamp(corner, 0.0f, display - extent);
+}
+
+}  // namespace
+
+ImVec2 autoSubtitlePosition(ImVec2 displaySize) {
+    return ImVec2(displaySize.x * 0.5f, displaySize.y - 100.0f);
+}
+
+SubtitleBox layoutSubtitleBox(ImVec2 textSize, ImVec2 padding, ImVec2 centre, ImVec2 minWindowSize,
+                              ImVec2 displaySize) {
+    SubtitleBox box;
+    box.size = ImVec2(boxExtent(textSize.x + padding.x, minWindowSize.x),
+                      boxExtent(textSize.y + padding.y, minWindowSize.y));
+    box.corner = ImVec2(boxCorner(centre.x, box.size.x, displaySize.x),
+                        boxCorner(centre.y, box.size.y, displaySize.y));
+    return box;
+}
