@@ -7,6 +7,7 @@
 
 #include <imgui.h>
 
+#include "overlay/key_names.h"
 #include "overlay/subtitle_layout.h"
 
 namespace {
@@ -74,6 +75,20 @@ void SubtitleOverlay::pollNewKey() {
         choosingKey = false;
         return;
     }
+}
+
+void SubtitleOverlay::drawDebugWindow() {
+    const SettingsWindowModel model{
+        debugWindowOpen, showSubtitle, debugOutput, fontStatus,
+        status,          textOrder,    lastSave,    keyName(usableSettingsKey(g_subtitleSettings.toggleKey)),
+        choosingKey};
+    const SettingsWindowRequests requests = drawSettingsWindow(model);
+    if (requests.save) {
+        lastSave.attempted = true;
+        lastSave.problem.clear();
+        lastSave.succeeded = config.save(&lastSave.problem);
+    }
+    if (requests.chooseKey) startChoosingKey();
 }
 
 void SubtitleOverlay::render(HWND hwnd) {

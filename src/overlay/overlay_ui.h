@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,20 +11,11 @@
 #include "config/ini_config.h"
 #include "config/subtitle_settings.h"
 #include "overlay/font_loading.h"
+#include "overlay/settings_window.h"
 #include "overlay/subtitle_window.h"
 #include "overlay/text_display.h"
+#include "overlay/translator_status.h"
 #include "subtitles/subtitle_segment.h"
-
-// What the runtime tells the settings window about the subtitle file and the
-// voice lines, for translators; and the window's requests back.
-struct TranslatorStatus {
-    bool heardAny = false;
-    unsigned int lastHeardId = 0;
-    bool lastHeardHadSubtitle = false;
-    std::size_t entryCount = 0;
-    std::string lastLoadTime;      // local time of the last load of subtitles.json, "HH:MM:SS"
-    bool reloadRequested = false;  // set by the "Reload subtitles" button, cleared by the runtime
-};
 
 // The Windows calls through which the overlay reads the keyboard and the
 // window in front; tests put their own in place.
@@ -66,10 +56,7 @@ public:
     // keys were already down when the wait began (those do not count).
     bool choosingKey = false;
     std::array<bool, 256> keysDown{};
-    // The outcome of the last "Save to .ini", shown under the button until the next one.
-    bool saveAttempted = false;
-    bool saveSucceeded = false;
-    std::string saveProblem;
+    SaveOutcome lastSave;
 
 private:
     void pollSettingsKey(HWND hwnd);

@@ -1,13 +1,13 @@
-// The settings window, toggled with the settings key: it moves, colours and
-// scales the subtitle live, previews typed text, saves Orvanta.ini, shows what
-// translators need (font, subtitle file, voice lines heard) and changes the
-// settings key.
+// The settings window's controls, in the order the player sees them: look,
+// placement, scale and readability, the preview box and the save button,
+// what translators need, and the settings key.
+
+#include "overlay/settings_window.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
-#include "overlay/key_names.h"
-#include "overlay/overlay_ui.h"
+#include "config/subtitle_settings.h"
 #include "overlay/subtitle_layout.h"
 #include "platform/version.h"
 
@@ -66,25 +66,37 @@ void translatorLines(TranslatorStatus& status, TextOrder order) {
     ImGui::Text("Version: %s", ORVANTA_VERSION);
 }
 
+void saveLine(const SaveOutcome& save) {
+    if (!save.attempted) return;
+    if (save.succeeded) {
+        ImGui::TextWrapped("Saved to Orvanta.ini.");
+        return;
+    }
+    ImGui::PushStyleColor(ImGuiCol_Text, kFailureColour);
+    ImGui::TextWrapped("Saving failed: %s", save.problem.empty() ? "unknown reason" : save.problem.c_str());
+    ImGui::PopStyleColor();
+}
+
 }  // namespace
 
-void SubtitleOverlay::drawDebugWindow() {
+SettingsWindowRequests drawSettingsWindow(const SettingsWindowModel& model) {
     const ImGuiIO& io = ImGui::GetIO();
     SubtitleSettings& settings = g_subtitleSettings;
+    SettingsWindowRequests requests;
 
     const float height =
         io.DisplaySize.y > 0.0f && io.DisplaySize.y < kWindowHeight ? io.DisplaySize.y : kWindowHeight;
     ImGui::SetNextWindowSize(ImVec2(kWindowWidth, height));
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_None, ImVec2(0.0f, 0.0f));
-    ImGui::Begin("Orvanta by Kestrin", &debugWindowOpen, ImGuiWindowFlags_None);
+    ImGui::Begin("Orvanta by Kestrin", &model.open, ImGuiWindowFlags_None);
     ImGui::Separator();
     ImGui::TextWrapped("%s", kCredit);
 
-    ImGui::Checkbox("Show subtitle", &showSubtitle);
+    ImGui::Checkbox("Show subtitle", &model.showSubtitle);
     ImGui::Checkbox("Auto position", &settings.autoPosition);
     ImGui::ColorEdit4("Text Color", &settings.textColor.x);
     ImGui::ColorEdit4("Background Color", &settings.backgroundColor.x);
-    fontLines(fontStatus);
+    fontLines(model.font);
     ImGui::Text("Mouse: %.1f %.1f", io.MousePos.x, io.MousePos.y);
     ImGui::DragFloat2("Padding", &settings.padding.x, 0.1f, -10.0f, 10.0f, "%.3f");
 
@@ -98,33 +110,24 @@ void SubtitleOverlay::drawDebugWindow() {
     if (ImGui::Button("Reset to defaults")) resetToDefaults(io);
     ImGui::Separator();
 
-    ImGui::InputTextMultiline("##debug_output", &debugOutput,
+    ImGui::InputTextMultiline("##debug_output", &model.preview,
                               ImVec2(-1.0f, ImGui::GetTextLineHeight() * 8.0f),
                               ImGuiInputTextFlags_AllowTabInput);
-    if (ImGui::Button("Save to .ini")) {
-        saveAttempted = true;
-        saveProblem.clear();
-        saveSucceeded = config.save(&saveProblem);
-    }
-    if (saveAttempted && saveSucceeded) ImGui::TextWrapped("Saved to Orvanta.ini.");
-    if (saveAttempted && !saveSucceeded) {
-        ImGui::PushStyleColor(ImGuiCol_Text, kFailureColour);
-        ImGui::TextWrapped("Saving failed: %s", saveProblem.empty() ? "unknown reason" : saveProblem.c_str());
-        ImGui::PopStyleColor();
-    }
+    requests.save = ImGui::Button("Save to .ini");
+    saveLine(model.lastSave);
     ImGui::Separator();
 
-    translatorLines(status, textOrder);
+    translatorLines(model.status, model.textOrder);
     ImGui::Separator();
 
-    const std::string key = keyName(usableSettingsKey(settings.toggleKey));
-    if (choosingKey) {
-        ImGui::TextWrapped("Press the new key (Escape keeps %s)", key.c_str());
+    if (model.choosingKey) {
+        ImGui::TextWrapped("Press the new key (Escape keeps %s)", model.keyName.c_str());
     } else {
-        ImGui::Text("Settings key: %s", key.c_str());
+        ImGui::Text("Settings key: %s", model.keyName.c_str());
         ImGui::SameLine();
-        if (ImGui::Button("Change key")) startChoosingKey();
+        requests.chooseKey = ImGui::Button("Change key");
     }
-    ImGui::TextWrapped("%s toggles this debug window.", key.c_str());
+    ImGui::TextWrapped("%s toggles this debug window.", model.keyName.c_str());
     ImGui::End();
+    return requests;
 }

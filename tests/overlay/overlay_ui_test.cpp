@@ -306,6 +306,7 @@ TEST_F(OverlayTest, SaveWritesTheSettingsFile) {
     overlay.debugWindowOpen = true;
 
     press("Save to .ini");
+    frame();
 
     ASSERT_TRUE(std::filesystem::exists(ini));
     std::string saved;
@@ -328,6 +329,7 @@ TEST_F(OverlayTest, FailedSaveIsShownUnderTheButtonUntilTheNextAttempt) {
     overlay.debugWindowOpen = true;
 
     press("Save to .ini");
+    frame();
     EXPECT_TRUE(imgui.drew("Saving failed: "));
     EXPECT_FALSE(imgui.drew("Saved to Orvanta.ini."));
     frame();
@@ -335,6 +337,7 @@ TEST_F(OverlayTest, FailedSaveIsShownUnderTheButtonUntilTheNextAttempt) {
 
     std::filesystem::remove_all(ini);
     press("Save to .ini");
+    frame();
     EXPECT_TRUE(imgui.drew("Saved to Orvanta.ini."));
     EXPECT_FALSE(imgui.drew("Saving failed"));
     std::filesystem::remove(ini);
