@@ -20,7 +20,8 @@ constexpr ImGuiWindowFlags kSubtitleWindowFlags = ImGuiWindowFlags_NoTitleBar | 
 
 // Shadow offset at a font scale of 1.
 constexpr float kShadowOffset = 2.0f;
-// Outline copies lie on rings at most this far apart, so that wide outlines have no gaps.
+// Outline copies lie on rings at most this far apart (at a font scale of 1),
+// so that the widest outlines leave no gaps beside thin strokes.
 constexpr float kOutlineRingStep = 3.0f;
 
 // The subtitle font at its drawn size; false when no font is set.
@@ -59,7 +60,7 @@ void drawOutline(ImDrawList* drawList, ImVec2 origin, const std::string& text) {
     static constexpr float kDirections[8][2] = {{1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
                                                 {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
     const ImU32 colour = ImGui::GetColorU32(settings.outlineColor);
-    const int rings = std::max(1, static_cast<int>(std::ceil(radius / kOutlineRingStep)));
+    const int rings = std::max(1, static_cast<int>(std::ceil(settings.outlineSize / kOutlineRingStep)));
     for (int ring = 1; ring <= rings; ++ring) {
         const float r = radius * static_cast<float>(ring) / static_cast<float>(rings);
         for (const auto& d : kDirections)

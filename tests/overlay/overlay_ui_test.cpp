@@ -430,6 +430,7 @@ TEST_F(OverlayTest, OutlineAndShadowAreTheTextDrawnAgainBeneathIt) {
     ASSERT_NE(window, nullptr);
     const DrawnColours plain = drawnColours(*window);
     const int plainCommands = window->DrawList->CmdBuffer.Size;
+    EXPECT_EQ(plainCommands, 1) << "the box and its text in one draw call";
     ASSERT_GT(plain.text, 0);
     EXPECT_EQ(plain.outline + plain.shadow, 0) << "both off by default";
 
