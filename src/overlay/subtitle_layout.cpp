@@ -5,6 +5,15 @@
 
 namespace {
 
+// a + b rounded to a float. On x87 the compiler may keep the sum in extended
+// precision, where text width + padding can lie just below a whole number
+// that the float sum reaches; Dear ImGui, handed the float, would get one
+// pixel more than the layout.
+float floatSum(float a, float b) {
+    volatile float sum = a + b;
+    return sum;
+}
+
 // The size Dear ImGui gives a window asked for `requested`: whole pixels,
 // never below the minimum.
 float boxExtent(float requested, float minimum) { return std::max(std::trunc(requested), minimum); }
@@ -25,8 +34,8 @@ ImVec2 autoSubtitlePosition(ImVec2 displaySize) {
 SubtitleBox layoutSubtitleBox(ImVec2 textSize, ImVec2 padding, ImVec2 centre, ImVec2 minWindowSize,
                               ImVec2 displaySize) {
     SubtitleBox box;
-    box.size = ImVec2(boxExtent(textSize.x + padding.x, minWindowSize.x),
-                      boxExtent(textSize.y + padding.y, minWindowSize.y));
+    box.size = ImVec2(boxExtent(floatSum(textSize.x, padding.x), minWindowSize.x),
+                      boxExtent(floatSum(textSize.y, padding.y), minWindowSize.y));
     box.corner = ImVec2(boxCorner(centre.x, box.size.x, displaySize.x),
                         boxCorner(centre.y, box.size.y, displaySize.y));
     return box;
