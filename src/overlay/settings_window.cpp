@@ -19,7 +19,7 @@ constexpr const char* kCredit =
 
 // Wide and tall enough for every control; never taller than the display.
 constexpr float kWindowWidth = 300.0f;
-constexpr float kWindowHeight = 840.0f;
+constexpr float kWindowHeight = 700.0f;
 
 const ImVec4 kFailureColour(1.0f, 0.45f, 0.4f, 1.0f);
 

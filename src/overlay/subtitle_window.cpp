@@ -1,8 +1,9 @@
 // The subtitle is shaped for Arabic and right-to-left text, measured, and
 // drawn centred on the configured point in a box that fits the text. Lines
 // are not centred one by one. The shadow and the outline are the same text
-// drawn again, beneath it, into the window's own draw list: they add
-// vertices, not draw calls.
+// drawn again, beneath it, into the window's own draw list, clipped to the
+// display rather than to the box: together with the text they make one draw
+// call after the box's.
 
 #include "overlay/subtitle_window.h"
 
@@ -119,11 +120,16 @@ void SubtitleWindow::draw(const std::string& raw, TextOrder order) {
         const ImVec2 windowSize = ImGui::GetWindowSize();
         ImGui::SetCursorPosX((windowSize.x - textSize.x) * 0.5f);
         ImGui::SetCursorPosY((windowSize.y - textSize.y) * 0.5f);
+        // An outline or a shadow reaches beyond the glyphs: the text is then
+        // clipped to the display, not to the box (one more draw call).
+        const bool decorated = settings.shadowEnabled || settings.outlineSize * settings.fontScale >= 0.5f;
+        if (decorated) ImGui::PushClipRect(ImVec2(0.0f, 0.0f), ImGui::GetIO().DisplaySize, false);
         ImDrawList* drawList = ImGui::GetWindowDrawList();
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         drawShadow(drawList, origin, text);
         drawOutline(drawList, origin, text);
         ImGui::TextUnformatted(text.c_str());
+        if (decorated) ImGui::PopClipRect();
         popSubtitleFont(fontPushed);
         ImGui::PopStyleColor();
     }

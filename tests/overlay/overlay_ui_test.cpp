@@ -209,7 +209,7 @@ TEST_F(OverlayTest, SettingsWindowSitsTopLeftWithItsControls) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(xy(window->Pos), xy(ImVec2(0.0f, 0.0f)));
     EXPECT_EQ(window->Size.x, 300.0f);
-    EXPECT_EQ(window->Size.y, 720.0f) << "no taller than the display";
+    EXPECT_EQ(window->Size.y, 700.0f);
     EXPECT_TRUE(ImGui::GetIO().MouseDrawCursor);
     for (const char* text : {"Show subtitle",
                              "Auto position",
@@ -447,7 +447,9 @@ TEST_F(OverlayTest, OutlineAndShadowAreTheTextDrawnAgainBeneathIt) {
         EXPECT_EQ(xy(both.firstShadow),
                   xy(ImVec2(both.firstText.x + 2.0f * scale, both.firstText.y + 2.0f * scale)))
             << "offset (2, 2) at scale " << scale;
-        EXPECT_EQ(window->DrawList->CmdBuffer.Size, plainCommands) << "no extra draw call";
+        EXPECT_LE(window->DrawList->CmdBuffer.Size, plainCommands + 1) << "the box, then all the text";
+        const ImVec4 clip = window->DrawList->CmdBuffer.back().ClipRect;
+        EXPECT_EQ(xyzw(clip), xyzw(ImVec4(0.0f, 0.0f, 1280.0f, 720.0f))) << "not cut at the box's edges";
         // Beneath: every shadow and outline vertex comes before the first text vertex.
         const ImDrawVert* vertices = window->DrawList->VtxBuffer.Data;
         int lastUnder = -1, firstText = -1;
