@@ -17,9 +17,10 @@ constexpr const char* kCredit =
     "This mod was developed and created by Kestrin on Hearthboard, support me and report any bugs if there "
     "are any on the Hearthboard page for Orvanta.";
 
-// Wide and tall enough for every control; never taller than the display.
+// Tall enough for every control; never taller than the display. The subtitle's
+// automatic place on a 1080-line display lies below it.
 constexpr float kWindowWidth = 300.0f;
-constexpr float kWindowHeight = 700.0f;
+constexpr float kWindowHeight = 600.0f;
 
 const ImVec4 kFailureColour(1.0f, 0.45f, 0.4f, 1.0f);
 
@@ -39,31 +40,40 @@ void resetToDefaults(const ImGuiIO& io) {
     settings.toggleKey = defaults.toggleKey;
 }
 
+// "Subtitle font" only names a stand-in: with subtitles.ttf loaded, "yes" says it all.
 void fontLines(const FontStatus& font) {
     ImGui::Text("Loaded font: %s", font.loaded ? "yes" : "no");
     if (!font.problem.empty()) ImGui::TextWrapped("Font problem: %s", font.problem.c_str());
-    if (!font.inUse.empty()) ImGui::TextWrapped("Subtitle font: %s", font.inUse.c_str());
+    if (!font.loaded && !font.inUse.empty()) ImGui::TextWrapped("Subtitle font: %s", font.inUse.c_str());
+}
+
+// A colour as a swatch on the line of the control it belongs to; its editor opens on a click.
+void colourSwatch(const char* label, ImVec4& colour) {
+    ImGui::SameLine();
+    ImGui::ColorEdit4(label, &colour.x, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel);
 }
 
 void readabilityControls(SubtitleSettings& settings) {
     ImGui::SliderFloat("Outline", &settings.outlineSize, 0.0f, 4.0f, "%.1f px");
-    ImGui::ColorEdit4("Outline Color", &settings.outlineColor.x);
+    colourSwatch("Outline Color", settings.outlineColor);
     ImGui::Checkbox("Shadow", &settings.shadowEnabled);
-    ImGui::ColorEdit4("Shadow Color", &settings.shadowColor.x);
+    colourSwatch("Shadow Color", settings.shadowColor);
 }
 
 void translatorLines(TranslatorStatus& status, TextOrder order) {
     ImGui::Checkbox("Log voice lines", &g_subtitleSettings.logVoiceLines);
+    ImGui::SameLine();
+    if (ImGui::Button("Reload subtitles")) status.reloadRequested = true;
     if (status.heardAny)
         ImGui::Text("Last voice line: 0x%08x (%s)", status.lastHeardId,
                     status.lastHeardHadSubtitle ? "subtitle" : "missing");
     else
         ImGui::Text("Last voice line: none yet");
-    if (ImGui::Button("Reload subtitles")) status.reloadRequested = true;
     ImGui::Text("Entries: %zu, loaded at %s", status.entryCount,
                 status.lastLoadTime.empty() ? "-" : status.lastLoadTime.c_str());
     ImGui::Text("Text mode: %s", textOrderName(order));
-    ImGui::Text("Version: %s", ORVANTA_VERSION);
+    ImGui::SameLine();
+    ImGui::Text("  Version: %s", ORVANTA_VERSION);
 }
 
 void saveLine(const SaveOutcome& save) {

@@ -2,8 +2,8 @@
 changed settings key, in the stand-in game.
 
 Clicks into the settings window follow its layout at 1280 x 720 (Dear ImGui's
-default style): the "Outline" slider spans x 8 to 202 at y 286, the "Shadow"
-check box sits at (17, 331)."""
+default style): the "Outline" slider spans x 8 to 202 at y 268, the "Shadow"
+check box sits at (17, 291)."""
 
 import e2e_support
 from e2e_support import DemoRun, RunCheck
@@ -89,8 +89,8 @@ class OutlineAndShadow(RunCheck):
         build = e2e_support.ARGS.build
         cls.demo = DemoRun(build + "-outline", build, [
             "2:voice=0x%08x" % LONG_LINE, "2:png=plain",
-            "3:f1", "5:click=17,331", "7:f1", "8:png=shadow",
-            "9:f1", "11:click=190,286", "13:click=17,331", "15:f1", "16:png=outline",
+            "3:f1", "5:click=17,291", "7:f1", "8:png=shadow",
+            "9:f1", "11:click=190,268", "13:click=17,291", "15:f1", "16:png=outline",
         ], size=(1280, 720), subtitles=SUBTITLES, clear="FFFFFF",
             ini="[Subtitle]\nBackgroundColorA=0\n").execute()
 

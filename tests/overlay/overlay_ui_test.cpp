@@ -209,7 +209,7 @@ TEST_F(OverlayTest, SettingsWindowSitsTopLeftWithItsControls) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(xy(window->Pos), xy(ImVec2(0.0f, 0.0f)));
     EXPECT_EQ(window->Size.x, 300.0f);
-    EXPECT_EQ(window->Size.y, 700.0f);
+    EXPECT_EQ(window->Size.y, 600.0f);
     EXPECT_TRUE(ImGui::GetIO().MouseDrawCursor);
     for (const char* text : {"Show subtitle",
                              "Auto position",
@@ -220,9 +220,7 @@ TEST_F(OverlayTest, SettingsWindowSitsTopLeftWithItsControls) {
                              "Padding",
                              "Font Scale",
                              "Outline",
-                             "Outline Color",
                              "Shadow",
-                             "Shadow Color",
                              "Reset to defaults",
                              "Save to .ini",
                              "Log voice lines",
