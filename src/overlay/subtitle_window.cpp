@@ -21,6 +21,9 @@ constexpr ImGuiWindowFlags kSubtitleWindowFlags = ImGuiWindowFlags_NoTitleBar | 
 
 // Shadow offset at a font scale of 1.
 constexpr float kShadowOffset = 2.0f;
+// The widest outline drawn: a larger value edited into Orvanta.ini by hand
+// would cost a copy of the text per ring and direction every frame.
+constexpr float kMaxOutline = 4.0f;
 // Outline copies lie on rings at most this far apart (at a font scale of 1),
 // so that the widest outlines leave no gaps beside thin strokes.
 constexpr float kOutlineRingStep = 3.0f;
@@ -56,12 +59,13 @@ void drawShadow(ImDrawList* drawList, ImVec2 origin, const std::string& text) {
 // as the outline's width needs.
 void drawOutline(ImDrawList* drawList, ImVec2 origin, const std::string& text) {
     const SubtitleSettings& settings = g_subtitleSettings;
-    const float radius = settings.outlineSize * settings.fontScale;
+    const float width = std::min(settings.outlineSize, kMaxOutline);
+    const float radius = width * settings.fontScale;
     if (!(radius >= 0.5f)) return;
     static constexpr float kDirections[8][2] = {{1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
                                                 {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
     const ImU32 colour = ImGui::GetColorU32(settings.outlineColor);
-    const int rings = std::max(1, static_cast<int>(std::ceil(settings.outlineSize / kOutlineRingStep)));
+    const int rings = std::max(1, static_cast<int>(std::ceil(width / kOutlineRingStep)));
     for (int ring = 1; ring <= rings; ++ring) {
         const float r = radius * static_cast<float>(ring) / static_cast<float>(rings);
         for (const auto& d : kDirections)

@@ -460,6 +460,12 @@ TEST_F(OverlayTest, OutlineAndShadowAreTheTextDrawnAgainBeneathIt) {
         }
         EXPECT_LT(lastUnder, firstText);
     }
+
+    s.shadowEnabled = false;
+    s.outlineSize = 1000.0f;  // edited into Orvanta.ini by hand: drawn as the widest outline, 4 px
+    frame();
+    const DrawnColours widest = drawnColours(*HeadlessImGui::submitted("SubtitleOverlay"));
+    EXPECT_EQ(widest.outline, 16 * widest.text);
 }
 
 // The shaped text and its size are kept between frames; each thing they depend
