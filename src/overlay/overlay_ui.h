@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include <cstddef>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,20 +11,23 @@
 #include "config/ini_config.h"
 #include "config/subtitle_settings.h"
 #include "overlay/font_loading.h"
+#include "overlay/settings_window.h"
 #include "overlay/subtitle_window.h"
 #include "overlay/text_display.h"
+#include "overlay/translator_status.h"
 #include "subtitles/subtitle_segment.h"
 
-// What the runtime tells the settings window about the subtitle file and the
-// voice lines, for translators; and the window's requests back.
-struct TranslatorStatus {
-    bool heardAny = false;
-    unsigned int lastHeardId = 0;
-    bool lastHeardHadSubtitle = false;
-    std::size_t entryCount = 0;
-    std::string lastLoadTime;      // local time of the last load of subtitles.json, "HH:MM:SS"
-    bool reloadRequested = false;  // set by the "Reload subtitles" button, cleared by the runtime
+// The Windows calls through which the overlay reads the keyboard and the
+// window in front; tests put their own in place.
+struct KeyboardSource {
+    SHORT(WINAPI* asyncKeyState)(int key) = &GetAsyncKeyState;
+    HWND(WINAPI* foregroundWindow)() = &GetForegroundWindow;
 };
+
+// The key that toggles the settings window for a configured key code: any
+// code that is no key (a hand-edited value) means F1, so that the window can
+// always be opened.
+inline int usableSettingsKey(int key) { return key > 0 && key < 255 ? key : VK_F1; }
 
 class SubtitleOverlay {
 public:
@@ -47,4 +50,16 @@ public:
     TextOrder textOrder = TextOrder::Basic;  // the mode of the loaded subtitle file
     TranslatorStatus status;
     SubtitleWindow subtitleWindow;
+    KeyboardSource keyboard;
+
+    // The settings window's key control: waiting for the new key, and which
+    // keys were already down when the wait began (those do not count).
+    bool choosingKey = false;
+    std::array<bool, 256> keysDown{};
+    SaveOutcome lastSave;
+
+private:
+    void pollSettingsKey(HWND hwnd);
+    void startChoosingKey();
+    void pollNewKey();
 };

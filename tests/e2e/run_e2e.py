@@ -49,7 +49,7 @@ class SubtitleFrames(RunCheck):
             # Mouse and keyboard reach Dear ImGui through the replaced window procedure: tick
             # "Show subtitle", click into the text box and type. Dear ImGui takes queued input
             # events a few per frame, so each step gets frames of its own.
-            "12:click=17,97", "14:click=150,330", "16:type=Typed preview", "18:png=preview",
+            "12:click=17,97", "14:click=150,380", "16:type=Typed preview", "18:png=preview",
             "19:f1", "20:png=settings_closed",
         ]).execute()
 

@@ -27,7 +27,8 @@ void completeTextureRequests() {
 
 }  // namespace
 
-HeadlessImGui::HeadlessImGui(ImVec2 displaySize) : context(ImGui::CreateContext()) {
+HeadlessImGui::HeadlessImGui(ImVec2 displaySize, bool recordText)
+    : context(ImGui::CreateContext()), recordText(recordText) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
@@ -40,13 +41,15 @@ HeadlessImGui::~HeadlessImGui() { ImGui::DestroyContext(context); }
 
 void HeadlessImGui::beginFrame() {
     ImGui::NewFrame();
-    ImGui::LogToBuffer();
+    if (recordText) ImGui::LogToBuffer();
 }
 
 void HeadlessImGui::endFrame() {
-    ImGuiContext& g = *GImGui;
-    drawn = g.LogBuffer.c_str();
-    ImGui::LogFinish();
+    if (recordText) {
+        ImGuiContext& g = *GImGui;
+        drawn = g.LogBuffer.c_str();
+        ImGui::LogFinish();
+    }
     ImGui::Render();
     completeTextureRequests();
 }

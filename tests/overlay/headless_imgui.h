@@ -2,7 +2,8 @@
 // A Dear ImGui context whose frames run without a GPU: the renderer side
 // declares that it creates and updates textures, and every texture request is
 // marked done at the end of a frame. The text drawn in a frame is recorded
-// through Dear ImGui's own log.
+// through Dear ImGui's own log, unless the context is made without it (as the
+// frame benchmark does, which times frames as the game has them).
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -12,7 +13,7 @@
 
 class HeadlessImGui {
 public:
-    explicit HeadlessImGui(ImVec2 displaySize = ImVec2(1280.0f, 720.0f));
+    explicit HeadlessImGui(ImVec2 displaySize = ImVec2(1280.0f, 720.0f), bool recordText = true);
     ~HeadlessImGui();
     HeadlessImGui(const HeadlessImGui&) = delete;
     HeadlessImGui& operator=(const HeadlessImGui&) = delete;
@@ -35,6 +36,7 @@ public:
 
 private:
     ImGuiContext* context;
+    bool recordText;
     std::string drawn;
 };
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,23 @@
 
 namespace {
 
+// The game's window for render(), and the keyboard the overlay reads.
+const HWND kGameWindow = reinterpret_cast<HWND>(static_cast<std::intptr_t>(0x1234));
+std::array<SHORT, 256> fakeKeys{};
+HWND fakeFront = nullptr;
+
+SHORT WINAPI fakeAsyncKeyState(int key) {
+    if (key < 0 || key > 255) return 0;
+    const SHORT state = fakeKeys[key];
+    fakeKeys[key] = static_cast<SHORT>(state & ~1);  // Windows clears "pressed since" when read
+    return state;
+}
+HWND WINAPI fakeForegroundWindow() { return fakeFront; }
+KeyboardSource fakeKeyboard() { return KeyboardSource{&fakeAsyncKeyState, &fakeForegroundWindow}; }
+
+void tapKey(int key) { fakeKeys[key] = 1; }
+void holdKey(int key, bool down) { fakeKeys[key] = down ? static_cast<SHORT>(0x8001) : 0; }
+
 // Dear ImGui's built-in font measures lines exactly as tall as its size.
 constexpr float kFontSize = 30.0f;
 // Enough padding to keep every box above Dear ImGui's smallest window size.
@@ -26,8 +45,12 @@ protected:
     void SetUp() override {
         g_subtitleSettings = SubtitleSettings{};
         g_subtitleSettings.font = ImGui::GetIO().Fonts->AddFontDefault();
+        g_subtitleSettings.autoPosition = false;
         g_subtitleSettings.position = ImVec2(640.0f, 500.0f);
         g_subtitleSettings.padding = ImVec2(8.0f, kPaddingY);
+        overlay.keyboard = fakeKeyboard();
+        fakeKeys.fill(0);
+        fakeFront = kGameWindow;
     }
     void TearDown() override { g_subtitleSettings = SubtitleSettings{}; }
 
@@ -36,7 +59,7 @@ protected:
         overlay.setText(text);
     }
     void frame() {
-        imgui.frame([&] { overlay.render(nullptr); });
+        imgui.frame([&] { overlay.render(kGameWindow); });
     }
     // Width of the text in the subtitle font at the given scale, as Dear ImGui measures it.
     float measuredWidth(const char* text, float scale) {
@@ -56,7 +79,7 @@ protected:
         const ImGuiID id = window->GetID(label);
         imgui.frame([&] {
             ImGui::ActivateItemByID(id);
-            overlay.render(nullptr);
+            overlay.render(kGameWindow);
         });
         frame();
     }
@@ -88,9 +111,9 @@ TEST_P(SubtitleLayoutTest, WindowFitsTheTextAndIsCentredOnThePosition) {
         EXPECT_TRUE(imgui.drew(text)) << text;
         line = end ? end + 1 : line + text.size();
     }
-    const float width = measuredWidth(c.widestLine, c.fontScale) + 8.0f;
+    const float width = std::trunc(measuredWidth(c.widestLine, c.fontScale) + 8.0f);
     const float height = static_cast<float>(c.lines) * kFontSize * c.fontScale + kPaddingY;
-    EXPECT_EQ(window->Size.x, std::trunc(width));
+    EXPECT_EQ(window->Size.x, width);
     EXPECT_EQ(window->Size.y, height);
     EXPECT_EQ(window->Pos.x, std::trunc(640.0f - width * 0.5f));
     EXPECT_EQ(window->Pos.y, std::trunc(500.0f - height * 0.5f));
@@ -103,15 +126,24 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"The longer first line\nshort", "The longer first line", 2, 1.0f},
                       LayoutCase{"The longer first line\nshort", "The longer first line", 2, 2.0f}));
 
-TEST_F(OverlayTest, BoxBelowTheMinimumWindowSizeStaysCentred) {
-    g_subtitleSettings.padding = ImVec2(8.0f, -25.0f);  // the default: 5 px for one line
-    show("Where is everyone?");
-    frame();
-    const ImGuiWindow* window = HeadlessImGui::submitted("SubtitleOverlay");
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Size.y, ImGui::GetStyle().WindowMinSize.y);
-    EXPECT_NEAR(window->Pos.y + window->Size.y * 0.5f, 500.0f, 1.0f);
-    EXPECT_NEAR(window->Pos.x + window->Size.x * 0.5f, 640.0f, 1.0f);
+// With the default padding the box asks for less than Dear ImGui's smallest
+// window (scale 1: 5 px), or for no height at all (scale 0.8: -1 px, which
+// Dear ImGui would take as "fit the content"); either way it gets the smallest
+// window, centred on the position, frame after frame.
+TEST_F(OverlayTest, SmallBoxesGetTheSmallestWindowCentred) {
+    g_subtitleSettings.padding = SubtitleSettings{}.padding;
+    for (const float scale : {1.0f, 0.8f}) {
+        g_subtitleSettings.fontScale = scale;
+        show("Where is everyone?");
+        for (int i = 0; i < 4; ++i) {
+            frame();
+            const ImGuiWindow* window = HeadlessImGui::submitted("SubtitleOverlay");
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->Size.y, ImGui::GetStyle().WindowMinSize.y) << scale;
+            EXPECT_NEAR(window->Pos.y + window->Size.y * 0.5f, 500.0f, 0.5f) << scale;
+            EXPECT_NEAR(window->Pos.x + window->Size.x * 0.5f, 640.0f, 0.5f) << scale;
+        }
+    }
 }
 
 TEST_F(OverlayTest, ScaleTwoDrawsTwiceAsWide) {
@@ -176,16 +208,36 @@ TEST_F(OverlayTest, SettingsWindowSitsTopLeftWithItsControls) {
     const ImGuiWindow* window = HeadlessImGui::submitted("Orvanta by Kestrin");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(xy(window->Pos), xy(ImVec2(0.0f, 0.0f)));
-    EXPECT_EQ(xy(window->Size), xy(ImVec2(300.0f, 550.0f)));
+    EXPECT_EQ(window->Size.x, 300.0f);
+    EXPECT_EQ(window->Size.y, 600.0f);
     EXPECT_TRUE(ImGui::GetIO().MouseDrawCursor);
-    for (const char* text :
-         {"Show subtitle", "Auto position", "Text Color", "Background Color", "Loaded font: yes",
-          "Mouse: ", "Padding", "Font Scale", "Reset to defaults", "Save to .ini",
-          "F1 toggles this debug window.", "This mod was developed and created by Kestrin"})
+    for (const char* text : {"Show subtitle",
+                             "Auto position",
+                             "Text Color",
+                             "Background Color",
+                             "Loaded font: no",
+                             "Mouse: ",
+                             "Padding",
+                             "Font Scale",
+                             "Outline",
+                             "Shadow",
+                             "Reset to defaults",
+                             "Save to .ini",
+                             "Log voice lines",
+                             "Last voice line: none yet",
+                             "Reload subtitles",
+                             "Text mode: basic",
+                             "Version: ",
+                             "Settings key: F1",
+                             "Change key",
+                             "F1 toggles this debug window.",
+                             "This mod was developed and created by Kestrin"})
         EXPECT_TRUE(imgui.drew(text)) << text;
+    EXPECT_FALSE(imgui.drew("Saved")) << "no save attempted yet";
 }
 
 TEST_F(OverlayTest, AutoPositionPlacesTheSubtitleAboveTheBottomCentre) {
+    g_subtitleSettings.autoPosition = true;
     g_subtitleSettings.position = ImVec2(10.0f, 10.0f);
     overlay.debugWindowOpen = true;
     show("Placed");
@@ -203,12 +255,6 @@ TEST_F(OverlayTest, AutoPositionPlacesTheSubtitleAboveTheBottomCentre) {
     g_subtitleSettings.position = ImVec2(100.0f, 200.0f);
     frame();
     EXPECT_EQ(xy(g_subtitleSettings.position), xy(ImVec2(100.0f, 200.0f))) << "manual placement stays";
-
-    // Closed, the window places nothing.
-    g_subtitleSettings.autoPosition = true;
-    overlay.debugWindowOpen = false;
-    frame();
-    EXPECT_EQ(xy(g_subtitleSettings.position), xy(ImVec2(100.0f, 200.0f)));
 }
 
 TEST_F(OverlayTest, ResetToDefaultsRestoresTheLookButNotThePreview) {
@@ -219,6 +265,12 @@ TEST_F(OverlayTest, ResetToDefaultsRestoresTheLookButNotThePreview) {
     s.textColor = ImVec4(0.1f, 0.2f, 0.3f, 0.4f);
     s.backgroundColor = ImVec4(0.5f, 0.6f, 0.7f, 0.8f);
     s.fontScale = 2.5f;
+    s.outlineSize = 3.0f;
+    s.outlineColor = ImVec4(1.0f, 0.0f, 0.0f, 1.0f);
+    s.shadowEnabled = true;
+    s.shadowColor = ImVec4(0.0f, 1.0f, 0.0f, 1.0f);
+    s.toggleKey = VK_F9;
+    s.logVoiceLines = true;
     ImFont* font = s.font;
     overlay.showSubtitle = true;
     overlay.debugOutput = "kept";
@@ -232,6 +284,12 @@ TEST_F(OverlayTest, ResetToDefaultsRestoresTheLookButNotThePreview) {
     EXPECT_EQ(xyzw(s.textColor), xyzw(ImVec4(1.0f, 1.0f, 1.0f, 1.0f)));
     EXPECT_EQ(xyzw(s.backgroundColor), xyzw(ImVec4(0.0f, 0.0f, 0.0f, 0.5f)));
     EXPECT_EQ(s.fontScale, 1.0f);
+    EXPECT_EQ(s.outlineSize, 0.0f);
+    EXPECT_EQ(xyzw(s.outlineColor), xyzw(ImVec4(0.0f, 0.0f, 0.0f, 1.0f)));
+    EXPECT_FALSE(s.shadowEnabled);
+    EXPECT_EQ(xyzw(s.shadowColor), xyzw(ImVec4(0.0f, 0.0f, 0.0f, 0.6f)));
+    EXPECT_EQ(s.toggleKey, VK_F1);
+    EXPECT_TRUE(s.logVoiceLines) << "not a look setting";
     EXPECT_EQ(s.fontSize, 30.0f);
     EXPECT_EQ(s.font, font);
     EXPECT_TRUE(overlay.showSubtitle);
@@ -246,6 +304,7 @@ TEST_F(OverlayTest, SaveWritesTheSettingsFile) {
     overlay.debugWindowOpen = true;
 
     press("Save to .ini");
+    frame();
 
     ASSERT_TRUE(std::filesystem::exists(ini));
     std::string saved;
@@ -255,6 +314,31 @@ TEST_F(OverlayTest, SaveWritesTheSettingsFile) {
     }
     std::filesystem::remove(ini);
     EXPECT_NE(saved.find("SubtitleFontScale=1.5"), std::string::npos) << saved;
+    EXPECT_TRUE(imgui.drew("Saved to Orvanta.ini."));
+}
+
+// A folder where the file should be makes the save fail; the window says so
+// until the next attempt, which succeeds.
+TEST_F(OverlayTest, FailedSaveIsShownUnderTheButtonUntilTheNextAttempt) {
+    const std::string iniUtf8 = getIniPath();
+    const std::filesystem::path ini(std::u8string(iniUtf8.begin(), iniUtf8.end()));
+    std::filesystem::remove_all(ini);
+    std::filesystem::create_directory(ini);
+    overlay.debugWindowOpen = true;
+
+    press("Save to .ini");
+    frame();
+    EXPECT_TRUE(imgui.drew("Saving failed: "));
+    EXPECT_FALSE(imgui.drew("Saved to Orvanta.ini."));
+    frame();
+    EXPECT_TRUE(imgui.drew("Saving failed: ")) << "still shown";
+
+    std::filesystem::remove_all(ini);
+    press("Save to .ini");
+    frame();
+    EXPECT_TRUE(imgui.drew("Saved to Orvanta.ini."));
+    EXPECT_FALSE(imgui.drew("Saving failed"));
+    std::filesystem::remove(ini);
 }
 
 TEST_F(OverlayTest, CloseButtonClosesTheWindowAndHidesTheCursorNextFrame) {
@@ -263,14 +347,245 @@ TEST_F(OverlayTest, CloseButtonClosesTheWindowAndHidesTheCursorNextFrame) {
     const ImGuiID close = HeadlessImGui::submitted("Orvanta by Kestrin")->GetID("#CLOSE");
     imgui.frame([&] {
         ImGui::ActivateItemByID(close);
-        overlay.render(nullptr);
+        overlay.render(kGameWindow);
     });
-    imgui.frame([&] { overlay.render(nullptr); });
+    frame();
     EXPECT_FALSE(overlay.debugWindowOpen);
     EXPECT_TRUE(ImGui::GetIO().MouseDrawCursor) << "still set from before the close";
     frame();
     EXPECT_FALSE(ImGui::GetIO().MouseDrawCursor);
     EXPECT_EQ(HeadlessImGui::submitted("Orvanta by Kestrin"), nullptr);
+}
+
+// --- Placement on the display --------------------------------------------------
+
+TEST_F(OverlayTest, AutoPositionFollowsTheDisplayWithTheWindowClosed) {
+    g_subtitleSettings.autoPosition = true;
+    g_subtitleSettings.position = SubtitleSettings{}.position;  // made for 1920 x 1080
+    show("Hello there.");
+    frame();
+    EXPECT_EQ(xy(g_subtitleSettings.position), xy(ImVec2(640.0f, 620.0f)));
+    ImGui::GetIO().DisplaySize = ImVec2(1600.0f, 900.0f);
+    frame();
+    EXPECT_EQ(xy(g_subtitleSettings.position), xy(ImVec2(800.0f, 800.0f)));
+    const ImGuiWindow* window = HeadlessImGui::submitted("SubtitleOverlay");
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(window->Pos.y + window->Size.y * 0.5f, 800.0f, 0.5f);
+}
+
+// A position off the display (saved on a larger one) or a box wider than the
+// display at the largest font scale: the box is fully on screen, or centred.
+TEST_F(OverlayTest, BoxStaysOnTheDisplay) {
+    g_subtitleSettings.position = ImVec2(1900.0f, 1000.0f);
+    show("Where is everyone?");
+    frame();
+    const ImGuiWindow* window = HeadlessImGui::submitted("SubtitleOverlay");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Pos.x + window->Size.x, 1280.0f);
+    EXPECT_EQ(window->Pos.y + window->Size.y, 720.0f);
+
+    g_subtitleSettings.position = ImVec2(640.0f, 620.0f);
+    g_subtitleSettings.fontScale = 4.0f;
+    show("A line far too long to fit on this display at the largest scale");
+    frame();
+    window = HeadlessImGui::submitted("SubtitleOverlay");
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(window->Size.x, 1280.0f);
+    EXPECT_NEAR(window->Pos.x + window->Size.x * 0.5f, 640.0f, 0.5f);
+    EXPECT_LE(window->Pos.y + window->Size.y, 720.0f);
+}
+
+// --- Outline and shadow ------------------------------------------------------------
+
+struct DrawnColours {
+    int text = 0, outline = 0, shadow = 0;
+    ImVec2 firstText, firstShadow;
+};
+
+DrawnColours drawnColours(const ImGuiWindow& window) {
+    const SubtitleSettings& s = g_subtitleSettings;
+    const ImU32 text = ImGui::ColorConvertFloat4ToU32(s.textColor);
+    const ImU32 outline = ImGui::ColorConvertFloat4ToU32(s.outlineColor);
+    const ImU32 shadow = ImGui::ColorConvertFloat4ToU32(s.shadowColor);
+    DrawnColours found;
+    for (const ImDrawVert& v : window.DrawList->VtxBuffer) {
+        if (v.col == text && found.text++ == 0) found.firstText = v.pos;
+        if (v.col == shadow && found.shadow++ == 0) found.firstShadow = v.pos;
+        if (v.col == outline) ++found.outline;
+    }
+    return found;
+}
+
+TEST_F(OverlayTest, OutlineAndShadowAreTheTextDrawnAgainBeneathIt) {
+    SubtitleSettings& s = g_subtitleSettings;
+    s.textColor = ImVec4(1.0f, 1.0f, 1.0f, 1.0f);
+    s.outlineColor = ImVec4(1.0f, 0.0f, 0.0f, 1.0f);
+    s.shadowColor = ImVec4(0.0f, 1.0f, 0.0f, 0.6f);
+    s.backgroundColor = ImVec4(0.0f, 0.0f, 0.0f, 0.0f);  // no box: they still show
+    show("Outlined");
+    frame();
+    const ImGuiWindow* window = HeadlessImGui::submitted("SubtitleOverlay");
+    ASSERT_NE(window, nullptr);
+    const DrawnColours plain = drawnColours(*window);
+    const int plainCommands = window->DrawList->CmdBuffer.Size;
+    EXPECT_EQ(plainCommands, 1) << "the box and its text in one draw call";
+    ASSERT_GT(plain.text, 0);
+    EXPECT_EQ(plain.outline + plain.shadow, 0) << "both off by default";
+
+    for (const float scale : {1.0f, 2.0f}) {
+        s.fontScale = scale;
+        s.outlineSize = 2.0f;
+        s.shadowEnabled = true;
+        frame();
+        window = HeadlessImGui::submitted("SubtitleOverlay");
+        const DrawnColours both = drawnColours(*window);
+        EXPECT_EQ(both.outline % both.text, 0) << "whole copies of the text";
+        EXPECT_GE(both.outline, 8 * both.text) << "all around the text";
+        EXPECT_EQ(both.shadow, both.text);
+        EXPECT_EQ(xy(both.firstShadow),
+                  xy(ImVec2(both.firstText.x + 2.0f * scale, both.firstText.y + 2.0f * scale)))
+            << "offset (2, 2) at scale " << scale;
+        EXPECT_LE(window->DrawList->CmdBuffer.Size, plainCommands + 1) << "the box, then all the text";
+        const ImVec4 clip = window->DrawList->CmdBuffer.back().ClipRect;
+        EXPECT_EQ(xyzw(clip), xyzw(ImVec4(0.0f, 0.0f, 1280.0f, 720.0f))) << "not cut at the box's edges";
+        // Beneath: every shadow and outline vertex comes before the first text vertex.
+        const ImDrawVert* vertices = window->DrawList->VtxBuffer.Data;
+        int lastUnder = -1, firstText = -1;
+        for (int i = 0; i < window->DrawList->VtxBuffer.Size; ++i) {
+            const ImU32 c = vertices[i].col;
+            if (c == ImGui::ColorConvertFloat4ToU32(s.textColor) && firstText < 0) firstText = i;
+            if (c == ImGui::ColorConvertFloat4ToU32(s.outlineColor) ||
+                c == ImGui::ColorConvertFloat4ToU32(s.shadowColor))
+                lastUnder = i;
+        }
+        EXPECT_LT(lastUnder, firstText);
+    }
+
+    s.shadowEnabled = false;
+    s.outlineSize = 1000.0f;  // edited into Orvanta.ini by hand: drawn as the widest outline, 4 px
+    frame();
+    const DrawnColours widest = drawnColours(*HeadlessImGui::submitted("SubtitleOverlay"));
+    EXPECT_EQ(widest.outline, 16 * widest.text);
+}
+
+// The shaped text and its size are kept between frames; each thing they depend
+// on must still change what is drawn.
+TEST_F(OverlayTest, TextChangesShowAtOnce) {
+    show("One");
+    frame();
+    const float one = HeadlessImGui::submitted("SubtitleOverlay")->Size.x;
+    show("One two");
+    frame();
+    EXPECT_TRUE(imgui.drew("One two"));
+    const float two = HeadlessImGui::submitted("SubtitleOverlay")->Size.x;
+    EXPECT_GT(two, one);
+    g_subtitleSettings.fontScale = 2.0f;
+    frame();
+    EXPECT_GT(HeadlessImGui::submitted("SubtitleOverlay")->Size.x, two);
+
+    // Digits in Arabic text, which the two text modes order differently.
+    const std::string arabic = "\xD8\xB9\xD9\x85\xD8\xB1 25";
+    show(arabic);
+    frame();
+    EXPECT_TRUE(imgui.drew(displayText(arabic, TextOrder::Basic)));
+    overlay.textOrder = TextOrder::Unicode;
+    frame();
+    EXPECT_TRUE(imgui.drew(displayText(arabic, TextOrder::Unicode)));
+}
+
+// --- Settings window: status lines ------------------------------------------------
+
+TEST_F(OverlayTest, SettingsWindowShowsFontAndTranslatorStatus) {
+    overlay.debugWindowOpen = true;
+    overlay.fontStatus.loaded = false;
+    overlay.fontStatus.problem = "subtitles.ttf is cut short";
+    overlay.fontStatus.inUse = "built-in";
+    overlay.status.heardAny = true;
+    overlay.status.lastHeardId = 0x1a000123;
+    overlay.status.lastHeardHadSubtitle = false;
+    overlay.status.entryCount = 42;
+    overlay.status.lastLoadTime = "12:34:56";
+    overlay.textOrder = TextOrder::Unicode;
+    frame();
+    for (const char* text :
+         {"Loaded font: no", "Font problem: subtitles.ttf is cut short", "Subtitle font: built-in",
+          "Last voice line: 0x1a000123 (missing)", "Entries: 42, loaded at 12:34:56", "Text mode: unicode"})
+        EXPECT_TRUE(imgui.drew(text)) << text;
+
+    overlay.fontStatus = FontStatus{"", true, "", "subtitles.ttf"};
+    overlay.status.lastHeardHadSubtitle = true;
+    press("Reload subtitles");
+    EXPECT_TRUE(overlay.status.reloadRequested);
+    EXPECT_TRUE(imgui.drew("Loaded font: yes"));
+    EXPECT_FALSE(imgui.drew("Font problem"));
+    EXPECT_TRUE(imgui.drew("Last voice line: 0x1a000123 (subtitle)"));
+
+    press("Log voice lines");
+    EXPECT_TRUE(g_subtitleSettings.logVoiceLines);
+}
+
+// --- The settings key --------------------------------------------------------------
+
+TEST_F(OverlayTest, SettingsKeyTogglesOnlyWhileTheGameIsInFront) {
+    tapKey(VK_F1);
+    frame();
+    EXPECT_TRUE(overlay.debugWindowOpen);
+    EXPECT_TRUE(ImGui::GetIO().MouseDrawCursor);
+    tapKey(VK_F1);
+    frame();
+    EXPECT_FALSE(overlay.debugWindowOpen);
+
+    fakeFront = reinterpret_cast<HWND>(static_cast<std::intptr_t>(0x5678));  // another program
+    tapKey(VK_F1);
+    frame();
+    EXPECT_FALSE(overlay.debugWindowOpen);
+    fakeFront = kGameWindow;
+    frame();
+    EXPECT_FALSE(overlay.debugWindowOpen) << "a press elsewhere does not act later";
+
+    g_subtitleSettings.toggleKey = VK_F9;
+    tapKey(VK_F1);
+    frame();
+    EXPECT_FALSE(overlay.debugWindowOpen) << "F1 is no longer the key";
+    tapKey(VK_F9);
+    frame();
+    EXPECT_TRUE(overlay.debugWindowOpen);
+    EXPECT_TRUE(imgui.drew("Settings key: F9"));
+    EXPECT_TRUE(imgui.drew("F9 toggles this debug window."));
+    EXPECT_FALSE(imgui.drew("F1 toggles"));
+
+    g_subtitleSettings.toggleKey = 0;  // no key: F1 all the same
+    tapKey(VK_F1);
+    frame();
+    EXPECT_FALSE(overlay.debugWindowOpen);
+}
+
+TEST_F(OverlayTest, ChangeKeyTakesTheNextKeyPressedAndEscapeKeepsTheOld) {
+    overlay.debugWindowOpen = true;
+    holdKey(VK_RETURN, true);  // down already when the wait begins: does not count
+    press("Change key");
+    EXPECT_TRUE(overlay.choosingKey);
+    frame();
+    EXPECT_TRUE(imgui.drew("Press the new key (Escape keeps F1)"));
+    holdKey(VK_LBUTTON, true);  // a mouse click neither
+    frame();
+    EXPECT_TRUE(overlay.choosingKey);
+    holdKey('K', true);
+    frame();
+    holdKey('K', false);
+    EXPECT_FALSE(overlay.choosingKey);
+    EXPECT_EQ(g_subtitleSettings.toggleKey, 'K');
+    EXPECT_TRUE(overlay.debugWindowOpen) << "choosing the key does not toggle the window";
+    frame();
+    EXPECT_TRUE(overlay.debugWindowOpen);
+    EXPECT_TRUE(imgui.drew("K toggles this debug window."));
+
+    holdKey(VK_RETURN, false);
+    press("Change key");
+    holdKey(VK_ESCAPE, true);
+    frame();
+    EXPECT_FALSE(overlay.choosingKey);
+    EXPECT_EQ(g_subtitleSettings.toggleKey, 'K');
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// What the runtime tells the settings window about the subtitle file and the
+// voice lines, for translators; and the window's requests back.
+
+#include <cstddef>
+#include <string>
+
+struct TranslatorStatus {
+    bool heardAny = false;
+    unsigned int lastHeardId = 0;
+    bool lastHeardHadSubtitle = false;
+    std::size_t entryCount = 0;
+    std::string lastLoadTime;      // local time of the last load of subtitles.json, "HH:MM:SS"
+    bool reloadRequested = false;  // set by the "Reload subtitles" button, cleared by the runtime
+};
