@@ -1,5 +1,4 @@
-# FriBidi is the yardstick of the shaping benchmark only; the plug-in does not use it.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+# FriBidi, the library behind the Unicode text mode, is the yardstick of the
+# basic mode's shaping benchmark.
 orvanta_add_benchmark(shaping_bench ${CMAKE_CURRENT_SOURCE_DIR}/shaping_bench.cpp)
-target_link_libraries(shaping_bench PRIVATE PkgConfig::FRIBIDI)
+target_link_libraries(shaping_bench PRIVATE orvanta_fribidi)

@@ -4,7 +4,7 @@
 // forms and lam-alef ligatures). render_ref works in place, so each of its
 // iterations also copies the line, as the overlay hands it a fresh string.
 #include <benchmark/benchmark.h>
-#include <fribidi.h>
+#include <fribidi/fribidi.h>
 
 #include <string>
 #include <vector>
