@@ -7,6 +7,7 @@
 #include "core/mod_runtime.h"
 #include "platform/log.h"
 #include "render/hook_window.h"
+#include "render/input_filter.h"
 #include "render/method_hook.h"
 #include "render/overlay_frame.h"
 
@@ -94,6 +95,8 @@ HRESULT __stdcall DX10Hook::hkResizeBuffers(IDXGISwapChain* swapChain, UINT buff
 
 LRESULT CALLBACK DX10Hook::hkWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g_backend && g_backend->wndProc(hwnd, msg, wParam, lParam) != 0) return 1;
+    // Kept from the game, the message still gets the system's default handling (Alt+F4 and the like).
+    if (keptFromGame(g_backend, g_mod, msg)) return DefWindowProcA(hwnd, msg, wParam, lParam);
     if (oWndProc) return CallWindowProcA(oWndProc, hwnd, msg, wParam, lParam);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -3,8 +3,8 @@
 // Present runs one Dear ImGui frame of the plug-in before the game's own
 // Present, a hook on ResizeBuffers drops Dear ImGui's device objects before a
 // resize and rebuilds them at the next frame, and the game window's procedure
-// is replaced so that Dear ImGui sees its input. Everything is static; the
-// hooks stay until the process ends.
+// is replaced as in the Direct3D 9 hook. Everything is static; the hooks stay
+// until the process ends.
 
 #include <d3d10.h>
 #include <dxgi.h>

@@ -4,7 +4,9 @@
 // EndScene) and Reset (Dear ImGui's device objects dropped before the first
 // reset of a cycle and rebuilt at the first frame after a successful one),
 // and a replaced procedure of the game window so that Dear ImGui sees its
-// input. Everything is static; the hooks stay until the process ends.
+// input first and, while the settings window wants it, the game does not
+// (see input_filter.h). Everything is static; the hooks stay until the
+// process ends.
 
 #include <d3d9.h>
 #include <windows.h>
