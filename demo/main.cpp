@@ -321,10 +321,14 @@ int main() {
     HWND window = nullptr;
     if (options.noForeground) {
         const HWND front = leaveNothingInFront();
-        if (front)
-            std::printf("demo: window 0x%p still in front\n", static_cast<void*>(front));
-        else
+        DWORD owner = 0;
+        if (front) GetWindowThreadProcessId(front, &owner);
+        if (!front)
             std::printf("demo: no window in front\n");
+        else if (owner != GetCurrentProcessId())
+            std::printf("demo: a window of another program in front\n");
+        else
+            std::printf("demo: window 0x%p of this program still in front\n", static_cast<void*>(front));
     } else {
         window = createWindow(L"Orvanta stand-in game", options.width, options.height);
         if (!window) {

@@ -10,6 +10,7 @@ bool capturedMessage(UINT msg, const InputCapture& capture) {
 }
 
 bool keptFromGame(const IRendererBackend* backend, const ModRuntime* mod, UINT msg) {
-    // The flag is the render thread's; in the games this runs in, that is also the window's thread.
+    // Both flags are written on the render thread and only read here: a
+    // value one frame old decides at most a message or two.
     return backend && mod && mod->overlay.debugWindowOpen && capturedMessage(msg, backend->inputCapture());
 }
