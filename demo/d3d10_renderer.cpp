@@ -60,6 +60,20 @@ public:
         return createTarget();
     }
 
+    bool resetWhileHolding() override {
+        // A reference to the back buffer itself (Wine lets a view pass); on
+        // failure target_ stays usable.
+        ID3D10Texture2D* buffer = nullptr;
+        if (FAILED(swapChain_->GetBuffer(0, __uuidof(ID3D10Texture2D), reinterpret_cast<void**>(&buffer))))
+            return false;
+        const HRESULT hr = swapChain_->ResizeBuffers(0, UINT(width_), UINT(height_), DXGI_FORMAT_UNKNOWN, 0);
+        buffer->Release();
+        if (FAILED(hr)) return false;
+        target_->Release();
+        target_ = nullptr;
+        return createTarget();
+    }
+
     bool endOfFrameHooked() const override {
         void** methods = *reinterpret_cast<void***>(swapChain_);
         return startsWithJump(methods[kPresentSlot]);

@@ -35,6 +35,15 @@ public:
     }
 
     bool frame(std::uint32_t clearColor, RgbImage* capture) override {
+        if (device_->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) {
+            // A failed Reset left the device waiting for another: nothing is
+            // drawn or presented (Wine's d3d9 does not survive a Clear or
+            // Present then, followed by a Reset), but the scene still ends,
+            // so that an EndScene hook meets the device in that state.
+            device_->BeginScene();
+            device_->EndScene();
+            return false;
+        }
         device_->Clear(0, nullptr, D3DCLEAR_TARGET,
                        D3DCOLOR_XRGB(clearColor >> 16, (clearColor >> 8) & 0xFF, clearColor & 0xFF), 1.0f, 0);
         device_->BeginScene();
@@ -48,6 +57,15 @@ public:
         params_.BackBufferWidth = UINT(width);
         params_.BackBufferHeight = UINT(height);
         return SUCCEEDED(device_->Reset(&params_));
+    }
+
+    bool resetWhileHolding() override {
+        IDirect3DTexture9* texture = nullptr;
+        if (FAILED(device_->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr)))
+            return false;
+        const bool ok = SUCCEEDED(device_->Reset(&params_));
+        texture->Release();
+        return ok;
     }
 
     bool endOfFrameHooked() const override {

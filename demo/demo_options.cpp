@@ -73,7 +73,9 @@ bool parseEvent(const std::string& arg, DemoEvent& event) {
     }
     if (name == "reset" || name == "resize") {
         event.kind = EventKind::reset;
-        return !hasValue || (parsePair(value, 'x', event.x, event.y) && event.x > 0 && event.y > 0);
+        event.held = value == "held";
+        return !hasValue || event.held ||
+               (parsePair(value, 'x', event.x, event.y) && event.x > 0 && event.y > 0);
     }
     if (name == "png") {
         event.kind = EventKind::png;
@@ -145,6 +147,8 @@ bool parseDemoOptions(const std::vector<std::string>& args, DemoOptions& options
             ok = parseInt(valueOf("--stats-from="), options.statsFrom);
         } else if (arg.rfind("--hook-timeout=", 0) == 0) {
             ok = parseInt(valueOf("--hook-timeout="), options.hookTimeoutSeconds);
+        } else if (arg == "--no-foreground") {
+            options.noForeground = true;
         } else if (arg.rfind("--", 0) == 0) {
             ok = false;
         } else {
@@ -163,9 +167,10 @@ bool parseDemoOptions(const std::vector<std::string>& args, DemoOptions& options
 
 const char* usageText() {
     return "usage: orvanta_demo dx9|dx10|none [--plugin=PATH] [--no-plugin] [--size=WxH] [--clear=RRGGBB]\n"
-           "                    [--frames=N] [--out=DIR] [--stats-from=N] [--hook-timeout=S] [FRAME:EVENT "
-           "...]\n"
-           "events: voice=ID  pause[=V]  resume[=V]  f1  key=VK  copy=SRC,DST  reset[=WxH]  png=NAME  "
+           "                    [--frames=N] [--out=DIR] [--stats-from=N] [--hook-timeout=S] "
+           "[--no-foreground]\n"
+           "                    [FRAME:EVENT ...]\n"
+           "events: voice=ID  pause[=V]  resume[=V]  f1  key=VK  copy=SRC,DST  reset[=WxH|held]  png=NAME  "
            "sleep=MS  type=TEXT  "
            "click=X,Y\n";
 }

@@ -16,6 +16,7 @@ struct DemoEvent {
     // voice: identifier; pause/resume: dword at ESI+0x6C; sleep: milliseconds; key: virtual-key code
     std::uint32_t value = 0;
     int x = 0, y = 0;    // click: client position; reset: new size (0 keeps the size)
+    bool held = false;   // reset: made while the game holds a resource that blocks it
     std::string text;    // png: file name without extension; type: UTF-8 text; copy: source file
     std::string target;  // copy: target file
 };
@@ -31,6 +32,7 @@ struct DemoOptions {
     std::string outDir = ".";
     int statsFrom = 2;
     int hookTimeoutSeconds = 60;
+    bool noForeground = false;      // no window in front until the plug-in's hook is in place
     std::vector<DemoEvent> events;  // in command-line order
 };
 

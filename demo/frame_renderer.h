@@ -20,6 +20,11 @@ public:
     virtual bool frame(std::uint32_t clearColor, RgbImage* capture) = 0;
     // Direct3D 9 device reset or Direct3D 10 buffer resize, to the given size.
     virtual bool reset(int width, int height) = 0;
+    // The same call at the current size while the game still holds what it
+    // must release first (Direct3D 9: a texture in D3DPOOL_DEFAULT; Direct3D
+    // 10: a reference to the back buffer), as a game with that fault does;
+    // true if the call succeeded all the same.
+    virtual bool resetWhileHolding() = 0;
     // True when the end-of-frame method now starts with a jump (a hook).
     virtual bool endOfFrameHooked() const = 0;
 };

@@ -13,6 +13,7 @@
 #include "host_image.h"
 #include "message_box_watcher.h"
 #include "player_input.h"
+#include "plugin_threads.h"
 #include "png_writer.h"
 
 namespace {
@@ -45,23 +46,37 @@ LRESULT CALLBACK gameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND createGameWindow(int width, int height) {
+void bringToFront(HWND window) {
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetFocus(window);
+}
+
+constexpr const wchar_t* kWindowClass = L"OrvantaStandInGame";
+
+void registerWindowClass() {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = gameWindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.lpszClassName = L"OrvantaStandInGame";
+    windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
-    HWND window =
-        CreateWindowExW(0, windowClass.lpszClassName, L"Orvanta stand-in game", WS_POPUP | WS_VISIBLE, 0, 0,
-                        width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
-    if (window) {
-        ShowWindow(window, SW_SHOW);
-        SetForegroundWindow(window);
-        SetFocus(window);
-    }
+}
+
+HWND createWindow(const wchar_t* title, int width, int height) {
+    HWND window = CreateWindowExW(0, kWindowClass, title, WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (window) bringToFront(window);
     return window;
+}
+
+// Shows a small window in front and closes it, as a game's splash screen
+// does: afterwards no window at all is in front, where Wine would otherwise
+// count its desktop window as the one in front.
+HWND leaveNothingInFront() {
+    if (HWND splash = createWindow(L"Orvanta stand-in splash", 64, 64)) DestroyWindow(splash);
+    return GetForegroundWindow();
 }
 
 void pumpMessages() {
@@ -237,6 +252,11 @@ private:
                 break;
             }
             case EventKind::reset: {
+                if (event.held) {
+                    const bool ok = renderer_.resetWhileHolding();
+                    std::printf("frame %d: reset held %s\n", frame, ok ? "ok" : "failed");
+                    break;
+                }
                 if (event.x > 0) {
                     width_ = event.x;
                     height_ = event.y;
@@ -297,14 +317,29 @@ int main() {
         std::printf("demo: host image: %s\n", error.c_str());
         return 3;
     }
-    HWND window = createGameWindow(options.width, options.height);
-    if (!window) {
-        std::printf("demo: CreateWindow failed, error %lu\n", GetLastError());
-        return 3;
+    registerWindowClass();
+    HWND window = nullptr;
+    if (options.noForeground) {
+        const HWND front = leaveNothingInFront();
+        DWORD owner = 0;
+        if (front) GetWindowThreadProcessId(front, &owner);
+        if (!front)
+            std::printf("demo: no window in front\n");
+        else if (owner != GetCurrentProcessId())
+            std::printf("demo: a window of another program in front\n");
+        else
+            std::printf("demo: window 0x%p of this program still in front\n", static_cast<void*>(front));
+    } else {
+        window = createWindow(L"Orvanta stand-in game", options.width, options.height);
+        if (!window) {
+            std::printf("demo: CreateWindow failed, error %lu\n", GetLastError());
+            return 3;
+        }
     }
 
     MessageBoxWatcher boxes;
     boxes.start();
+    const std::vector<DWORD> threadsBefore = threadsOfThisProcess();
     if (options.loadPlugin) {
         if (!LoadLibraryW(toWide(options.plugin).c_str())) {
             std::printf("demo: LoadLibrary failed, error %lu\n", GetLastError());
@@ -312,6 +347,17 @@ int main() {
             return 3;
         }
         std::printf("demo: plug-in loaded\n");
+    }
+    if (options.noForeground) {
+        // The plug-in's start-up runs with no window of this program, then the game window appears.
+        const bool ended = waitForANewThreadToEnd(threadsBefore, DWORD(options.hookTimeoutSeconds) * 1000);
+        std::printf("demo: %s\n", ended ? "a thread of the plug-in ended" : "no thread of the plug-in ended");
+        window = createWindow(L"Orvanta stand-in game", options.width, options.height);
+        if (!window) {
+            std::printf("demo: CreateWindow failed, error %lu\n", GetLastError());
+            boxes.stop();
+            return 3;
+        }
     }
 
     if (options.build == Build::none) {

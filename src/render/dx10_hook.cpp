@@ -6,6 +6,8 @@
 
 #include "core/mod_runtime.h"
 #include "platform/log.h"
+#include "render/hook_window.h"
+#include "render/input_filter.h"
 #include "render/method_hook.h"
 #include "render/overlay_frame.h"
 
@@ -22,20 +24,22 @@ bool DX10Hook::install(IRendererBackend* backend, ModRuntime* mod) {
     g_backend = backend;
     g_mod = mod;
 
-    while (!GetForegroundWindow()) Sleep(10);
-
-    // A throw-away swap chain: all swap chains of the process share the method code.
+    // A throw-away swap chain on a window of our own: all swap chains of the
+    // process share the method code, and there need be no window in front.
+    HookWindow window;
     DXGI_SWAP_CHAIN_DESC desc{};
     desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
     desc.SampleDesc.Count = 1;
     desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
     desc.BufferCount = 1;
-    desc.OutputWindow = GetForegroundWindow();
+    desc.OutputWindow = window.handle();
     desc.Windowed = TRUE;
     IDXGISwapChain* swapChain = nullptr;
     ID3D10Device* device = nullptr;
-    if (FAILED(D3D10CreateDeviceAndSwapChain(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, kSdkVersion,
+    if (!window.handle() ||
+        FAILED(D3D10CreateDeviceAndSwapChain(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, kSdkVersion,
                                              &desc, &swapChain, &device))) {
+        logMessage("[DX10Hook] No Direct3D 10 swap chain for hooking\n");
         return false;
     }
     void* present = methodOf(swapChain, kPresentSlot);
@@ -70,7 +74,9 @@ HRESULT __stdcall DX10Hook::hkPresent(IDXGISwapChain* swapChain, UINT syncInterv
         g_initFailed =
             !runGuarded("[DX10Hook] Initialization failed", [swapChain] { initialise(swapChain); });
     }
-    if (g_initialized) runOverlayFrame("[DX10Hook] Frame failed", *g_backend, *g_mod);
+    if (g_initialized && g_deviceObjects.readyForFrame(*g_backend)) {
+        runOverlayFrame("[DX10Hook] Frame failed", *g_backend, *g_mod);
+    }
     return oPresent(swapChain, syncInterval, flags);
 }
 
@@ -79,14 +85,18 @@ HRESULT __stdcall DX10Hook::hkResizeBuffers(IDXGISwapChain* swapChain, UINT buff
     // Before the first Present has set Dear ImGui up there is nothing to drop:
     // its Direct3D 10 backend must not be called without its context.
     const bool overlayReady = g_backend && g_initialized;
-    if (overlayReady) g_backend->invalidateDevice();
+    if (overlayReady) g_deviceObjects.beforeReset(*g_backend);
     const HRESULT result = oResizeBuffers(swapChain, bufferCount, width, height, format, flags);
-    if (SUCCEEDED(result) && overlayReady) g_backend->recreateDevice();
+    // A failed resize leaves the swap chain as it was and the device usable,
+    // unlike a failed Direct3D 9 Reset: the next frame rebuilds either way.
+    if (overlayReady) g_deviceObjects.afterReset(true);
     return result;
 }
 
 LRESULT CALLBACK DX10Hook::hkWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g_backend && g_backend->wndProc(hwnd, msg, wParam, lParam) != 0) return 1;
+    // Kept from the game, the message still gets the system's default handling (Alt+F4 and the like).
+    if (keptFromGame(g_backend, g_mod, msg)) return DefWindowProcA(hwnd, msg, wParam, lParam);
     if (oWndProc) return CallWindowProcA(oWndProc, hwnd, msg, wParam, lParam);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The overlay in the Direct3D 10 build of the game: a hook on the swap chain's
 // Present runs one Dear ImGui frame of the plug-in before the game's own
-// Present, a hook on ResizeBuffers keeps Dear ImGui's device objects across
-// buffer resizes, and the game window's procedure is replaced so that Dear
-// ImGui sees its input. Everything is static; the hooks stay until the
-// process ends.
+// Present, a hook on ResizeBuffers drops Dear ImGui's device objects before a
+// resize and rebuilds them at the next frame, and the game window's procedure
+// is replaced as in the Direct3D 9 hook. Everything is static; the hooks stay
+// until the process ends.
 
 #include <d3d10.h>
 #include <dxgi.h>
 #include <windows.h>
 
+#include "render/device_objects.h"
 #include "render/renderer_backend.h"
 
 class ModRuntime;
@@ -20,8 +21,8 @@ public:
     using ResizeBuffersFn = HRESULT(__stdcall*)(IDXGISwapChain* swapChain, UINT bufferCount, UINT width,
                                                 UINT height, DXGI_FORMAT format, UINT flags);
 
-    // Waits for a foreground window, then places both hooks; false when the
-    // throw-away device cannot be made or MinHook fails.
+    // Places both hooks; false when the throw-away device cannot be made or
+    // MinHook fails.
     static bool install(IRendererBackend* backend, ModRuntime* mod);
 
     static HRESULT __stdcall hkPresent(IDXGISwapChain* swapChain, UINT syncInterval, UINT flags);
@@ -34,6 +35,7 @@ public:
     static inline bool g_initialized = false;
     // The one-time initialisation threw: no overlay for the rest of the process.
     static inline bool g_initFailed = false;
+    static inline DeviceObjects g_deviceObjects;
     static inline IDXGISwapChain* g_swapchain = nullptr;
     static inline ID3D10Device* g_device = nullptr;
     static inline HWND g_hwnd = nullptr;

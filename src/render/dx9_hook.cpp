@@ -6,6 +6,8 @@
 
 #include "core/mod_runtime.h"
 #include "platform/log.h"
+#include "render/hook_window.h"
+#include "render/input_filter.h"
 #include "render/method_hook.h"
 #include "render/overlay_frame.h"
 
@@ -26,15 +28,19 @@ bool DX9Hook::install(IRendererBackend* backend, ModRuntime* mod) {
     IDirect3D9* d3d = Direct3DCreate9(kSdkVersion);
     if (!d3d) return false;
 
-    // A throw-away device: all devices of the process share the method code.
-    HWND window = GetForegroundWindow();
+    // A throw-away device on a window of our own: all devices of the process
+    // share the method code, and the window in front (if any) may not be one
+    // a device can be made on.
+    HookWindow window;
     D3DPRESENT_PARAMETERS params{};
     params.Windowed = TRUE;
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = window;
+    params.hDeviceWindow = window.handle();
     IDirect3DDevice9* device = nullptr;
-    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+    if (!window.handle() ||
+        FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window.handle(),
                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device))) {
+        logMessage("[DX9Hook] No Direct3D 9 device for hooking\n");
         d3d->Release();
         return false;
     }
@@ -71,19 +77,25 @@ HRESULT __stdcall DX9Hook::hkEndScene(IDirect3DDevice9* device) {
     if (!g_initialized && !g_initFailed) {
         g_initFailed = !runGuarded("[DX9Hook] Initialization failed", [device] { initialise(device); });
     }
-    if (g_initialized) runOverlayFrame("[DX9Hook] Frame failed", *g_backend, *g_mod);
+    if (g_initialized && g_deviceObjects.readyForFrame(*g_backend)) {
+        runOverlayFrame("[DX9Hook] Frame failed", *g_backend, *g_mod);
+    }
     return oEndScene(device);
 }
 
 HRESULT __stdcall DX9Hook::hkReset(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* params) {
-    if (g_backend) g_backend->invalidateDevice();
+    // Before the first EndScene there is no Dear ImGui to tell.
+    const bool overlayReady = g_backend && g_initialized;
+    if (overlayReady) g_deviceObjects.beforeReset(*g_backend);
     const HRESULT result = oReset(device, params);
-    if (SUCCEEDED(result) && g_backend) g_backend->recreateDevice();
+    if (overlayReady) g_deviceObjects.afterReset(SUCCEEDED(result));
     return result;
 }
 
 LRESULT CALLBACK DX9Hook::hkWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g_backend && g_backend->wndProc(hwnd, msg, wParam, lParam) != 0) return 1;
+    // Kept from the game, the message still gets the system's default handling (Alt+F4 and the like).
+    if (keptFromGame(g_backend, g_mod, msg)) return DefWindowProcA(hwnd, msg, wParam, lParam);
     if (oWndProc) return CallWindowProcA(oWndProc, hwnd, msg, wParam, lParam);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

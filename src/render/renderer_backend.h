@@ -5,6 +5,8 @@
 #include <d3d9.h>
 #include <windows.h>
 
+#include "render/input_filter.h"
+
 class IRendererBackend {
 public:
     virtual ~IRendererBackend() = default;
@@ -16,6 +18,8 @@ public:
     virtual void recreateDevice() = 0;
     // Non-zero when Dear ImGui handled the message.
     virtual long wndProc(HWND hwnd, unsigned int msg, unsigned int wParam, long lParam);
+    // Whether Dear ImGui wants the keyboard or the mouse; nothing before it is set up.
+    virtual InputCapture inputCapture() const;
 };
 
 class DX9Backend : public IRendererBackend {

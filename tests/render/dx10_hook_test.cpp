@@ -1,8 +1,8 @@
-// The Direct3D 10 hook: installation and the ResizeBuffers hook on real
-// Direct3D 10, and what its Present detour does with a swap chain that yields
-// no device or when the plug-in fails, with a stand-in swap chain and a
-// recording backend. The tests never call Present through the hook: a real
-// first frame would patch the game's code, which this process does not have.
+// The Direct3D 10 hook: installation and the ResizeBuffers and Present hooks
+// on real Direct3D 10, and what its Present detour does with a swap chain
+// that yields no device or when the plug-in fails, with a stand-in swap chain
+// and a recording backend. The tests never let the hook run its first frame:
+// that would patch the game's code, which this process does not have.
 #include <gtest/gtest.h>
 
 #include <MinHook.h>
@@ -88,6 +88,7 @@ protected:
         DX10Hook::g_mod = nullptr;
         DX10Hook::g_initialized = false;
         DX10Hook::g_initFailed = false;
+        DX10Hook::g_deviceObjects = {};
         DX10Hook::g_swapchain = nullptr;
         DX10Hook::g_device = nullptr;
         DX10Hook::g_hwnd = nullptr;
@@ -123,34 +124,55 @@ TEST_F(Dx10HookTest, InstallFailsWhenMinHookFails) {
     MH_Uninitialize();
 }
 
-TEST_F(Dx10HookTest, ResizeBuffersPassesThroughTheHook) {
+TEST_F(Dx10HookTest, ResizesDropDeviceObjectsOncePerCycleAndTheNextFrameRebuildsThem) {
     ASSERT_TRUE(DX10Hook::install(&backend, &runtime));
     createSwapChain();
-    struct Case {
+    // Each overlay frame stops at newFrame: the runtime is not initialised in this process.
+    backend.throwIn = "newFrame";
+    enum Action { overlayStarts, resize, failedResize, frame };
+    struct Step {
         const char* name;
-        bool overlayReady;
-        bool holdBackBuffer;  // a referenced back buffer makes the resize fail
+        Action action;
         std::vector<std::string> calls;
     };
-    const Case cases[] = {
-        {"before the first Present", false, false, {}},
-        {"failed resize", true, true, {"invalidateDevice"}},
-        {"successful resize", true, false, {"invalidateDevice", "recreateDevice"}},
+    const Step steps[] = {
+        {"resize before the first Present", resize, {}},
+        {"overlay up", overlayStarts, {}},
+        // A failed resize leaves the device usable: the next frame rebuilds.
+        {"failed resize", failedResize, {"invalidateDevice"}},
+        {"frame", frame, {"recreateDevice", "newFrame"}},
+        {"first resize", resize, {"invalidateDevice"}},
+        {"second resize, no frame between", resize, {}},
+        {"frame after them", frame, {"recreateDevice", "newFrame"}},
+        {"next frame", frame, {"newFrame"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    testing::internal::CaptureStdout();  // the frames' "newFrame broke"
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
         backend.calls.clear();
-        DX10Hook::g_initialized = c.overlayReady;
-        ID3D10Texture2D* backBuffer = nullptr;
-        if (c.holdBackBuffer) {
-            ASSERT_HRESULT_SUCCEEDED(
-                swapChain->GetBuffer(0, __uuidof(ID3D10Texture2D), reinterpret_cast<void**>(&backBuffer)));
+        switch (step.action) {
+            case overlayStarts:
+                DX10Hook::g_initialized = true;
+                break;
+            case resize:
+                EXPECT_HRESULT_SUCCEEDED(swapChain->ResizeBuffers(0, 200, 100, DXGI_FORMAT_UNKNOWN, 0));
+                break;
+            case failedResize: {
+                // A referenced back buffer makes the resize fail.
+                ID3D10Texture2D* backBuffer = nullptr;
+                ASSERT_HRESULT_SUCCEEDED(swapChain->GetBuffer(0, __uuidof(ID3D10Texture2D),
+                                                              reinterpret_cast<void**>(&backBuffer)));
+                EXPECT_HRESULT_FAILED(swapChain->ResizeBuffers(0, 200, 100, DXGI_FORMAT_UNKNOWN, 0));
+                backBuffer->Release();
+                break;
+            }
+            case frame:
+                swapChain->Present(0, 0);
+                break;
         }
-        EXPECT_EQ(SUCCEEDED(swapChain->ResizeBuffers(0, 200, 100, DXGI_FORMAT_UNKNOWN, 0)),
-                  !c.holdBackBuffer);
-        if (backBuffer) backBuffer->Release();
-        EXPECT_EQ(backend.calls, c.calls);
+        EXPECT_EQ(backend.calls, step.calls);
     }
+    testing::internal::GetCapturedStdout();
     MH_DisableHook(MH_ALL_HOOKS);
     MH_Uninitialize();
 }

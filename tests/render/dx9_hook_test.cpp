@@ -1,7 +1,7 @@
-// The Direct3D 9 hook: its Reset hook on a real device, and what its EndScene
-// detour does when the plug-in fails, with a recording backend in place of
-// Dear ImGui. The tests never call EndScene through the hook: a real first
-// frame would patch the game's code, which this process does not have.
+// The Direct3D 9 hook: its Reset and EndScene hooks on a real device, and
+// what its EndScene detour does when the plug-in fails, with a recording
+// backend in place of Dear ImGui. The tests never let the hook run its first
+// frame: that would patch the game's code, which this process does not have.
 #include <gtest/gtest.h>
 
 #include <d3d9.h>
@@ -32,6 +32,7 @@ protected:
         DX9Hook::g_mod = nullptr;
         DX9Hook::g_initialized = false;
         DX9Hook::g_initFailed = false;
+        DX9Hook::g_deviceObjects = {};
         DX9Hook::g_device = nullptr;
         DX9Hook::g_hwnd = nullptr;
         DX9Hook::oEndScene = nullptr;
@@ -65,27 +66,63 @@ protected:
     IDirect3DDevice9* device = nullptr;
 };
 
-TEST_F(Dx9HookTest, ResetDropsDeviceObjectsAndRebuildsThemOnlyAfterSuccess) {
+// A game that retries Reset (after a lost device, say) makes several resets
+// with no frame between; Dear ImGui's objects must be dropped only once.
+TEST_F(Dx9HookTest, ResetsDropDeviceObjectsOncePerCycleAndTheNextUsableFrameRebuildsThem) {
     ASSERT_TRUE(DX9Hook::install(&backend, &runtime));
     createDevice();
-    struct Case {
+    // Each overlay frame stops at newFrame: the runtime is not initialised in this process.
+    backend.throwIn = "newFrame";
+    enum Action { overlayStarts, reset, failedReset, frame };
+    struct Step {
         const char* name;
-        bool valid;
+        Action action;
         std::vector<std::string> calls;
     };
-    // A failed reset first: the next successful one must still rebuild.
-    const Case cases[] = {
-        {"invalid parameters", false, {"invalidateDevice"}},
-        {"valid parameters", true, {"invalidateDevice", "recreateDevice"}},
+    const Step steps[] = {
+        {"reset before the overlay's first frame", reset, {}},
+        {"overlay up", overlayStarts, {}},
+        {"first reset", reset, {"invalidateDevice"}},
+        {"second reset, no frame between", reset, {}},
+        {"frame", frame, {"recreateDevice", "newFrame"}},
+        {"failed reset", failedReset, {"invalidateDevice"}},
+        {"frame while the device waits for a reset", frame, {}},
+        {"failed reset again", failedReset, {}},
+        {"successful reset", reset, {}},
+        {"frame after it", frame, {"recreateDevice", "newFrame"}},
+        {"next frame", frame, {"newFrame"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    testing::internal::CaptureStdout();  // the frames' "newFrame broke"
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
         backend.calls.clear();
-        D3DPRESENT_PARAMETERS params = presentParameters();
-        if (!c.valid) params.SwapEffect = static_cast<D3DSWAPEFFECT>(0);
-        EXPECT_EQ(SUCCEEDED(device->Reset(&params)), c.valid);
-        EXPECT_EQ(backend.calls, c.calls);
+        switch (step.action) {
+            case overlayStarts:
+                DX9Hook::g_initialized = true;
+                break;
+            case reset: {
+                D3DPRESENT_PARAMETERS params = presentParameters();
+                EXPECT_HRESULT_SUCCEEDED(device->Reset(&params));
+                break;
+            }
+            case failedReset: {
+                // A texture in D3DPOOL_DEFAULT still alive makes Reset fail and leaves the device lost.
+                IDirect3DTexture9* texture = nullptr;
+                ASSERT_HRESULT_SUCCEEDED(
+                    device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr));
+                D3DPRESENT_PARAMETERS params = presentParameters();
+                EXPECT_HRESULT_FAILED(device->Reset(&params));
+                texture->Release();
+                break;
+            }
+            case frame:
+                device->BeginScene();
+                device->EndScene();
+                break;
+        }
+        EXPECT_EQ(backend.calls, step.calls);
     }
+    testing::internal::GetCapturedStdout();
     DX9Hook::remove();
 }
 

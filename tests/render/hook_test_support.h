@@ -23,9 +23,12 @@ public:
         return handled;
     }
 
+    InputCapture inputCapture() const override { return capture; }
+
     std::vector<std::string> calls;
-    std::string throwIn;  // name of the call that throws
-    long handled = 0;     // what wndProc reports
+    std::string throwIn;   // name of the call that throws
+    long handled = 0;      // what wndProc reports
+    InputCapture capture;  // what inputCapture reports
 
 private:
     void record(const char* call) {

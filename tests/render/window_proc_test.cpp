@@ -1,7 +1,9 @@
 // The replaced procedure of the game window, in both hooks: Dear ImGui sees
-// each message first, and what it does not handle reaches the game.
+// each message first, and what it does not handle reaches the game, except
+// the input that the open settings window wants.
 #include <gtest/gtest.h>
 
+#include "core/mod_runtime.h"
 #include "hook_test_support.h"
 #include "render/dx10_hook.h"
 #include "render/dx9_hook.h"
@@ -10,23 +12,27 @@ namespace {
 
 constexpr UINT kMessage = WM_USER + 7;
 int gameProcCalls = 0;
+std::vector<UINT> gameMessages;
 LRESULT CALLBACK gameProc(HWND, UINT msg, WPARAM, LPARAM) {
     ++gameProcCalls;
+    gameMessages.push_back(msg);
     return msg == kMessage ? 42 : 0;
 }
 
 struct HookUnderTest {
     const char* name;
     IRendererBackend** backend;
+    ModRuntime** mod;
     WNDPROC* original;
     WNDPROC replacement;
 };
 
+const HookUnderTest hooks[] = {
+    {"DX9Hook", &DX9Hook::g_backend, &DX9Hook::g_mod, &DX9Hook::oWndProc, DX9Hook::hkWndProc},
+    {"DX10Hook", &DX10Hook::g_backend, &DX10Hook::g_mod, &DX10Hook::oWndProc, DX10Hook::hkWndProc},
+};
+
 TEST(WindowProcTest, ImGuiFirstThenTheGame) {
-    const HookUnderTest hooks[] = {
-        {"DX9Hook", &DX9Hook::g_backend, &DX9Hook::oWndProc, DX9Hook::hkWndProc},
-        {"DX10Hook", &DX10Hook::g_backend, &DX10Hook::oWndProc, DX10Hook::hkWndProc},
-    };
     struct Case {
         const char* name;
         bool withBackend;
@@ -56,6 +62,59 @@ TEST(WindowProcTest, ImGuiFirstThenTheGame) {
             EXPECT_EQ(backend.calls.size(), c.withBackend ? 1u : 0u);
         }
         *hook.backend = nullptr;
+        *hook.original = nullptr;
+    }
+}
+
+TEST(WindowProcTest, OpenSettingsWindowKeepsTheInputItWantsFromTheGame) {
+    struct Case {
+        const char* name;
+        bool settingsOpen;
+        InputCapture capture;
+        std::vector<UINT> kept;
+        std::vector<UINT> passed;
+    };
+    const Case cases[] = {
+        {"settings closed", false, {true, true}, {}, {WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_MOUSEMOVE}},
+        {"text box active",
+         true,
+         {true, false},
+         {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYUP, WM_UNICHAR},
+         {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_SIZE}},
+        {"pointer over a window",
+         true,
+         {false, true},
+         {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_MOUSEHWHEEL},
+         {WM_KEYDOWN, WM_CHAR, WM_ACTIVATE}},
+        {"nothing wanted", true, {false, false}, {}, {WM_KEYDOWN, WM_CHAR, WM_MOUSEMOVE}},
+        // Raw input, focus, non-client and hover messages are no keyboard or client-area mouse messages.
+        {"everything wanted",
+         true,
+         {true, true},
+         {WM_KEYDOWN, WM_LBUTTONUP},
+         {WM_INPUT, WM_SETFOCUS, WM_KILLFOCUS, WM_NCMOUSEMOVE, WM_MOUSEHOVER, kMessage}},
+    };
+    TestWindow window;
+    RecordingBackend backend;
+    ModRuntime runtime;
+    for (const HookUnderTest& hook : hooks) {
+        *hook.backend = &backend;
+        *hook.mod = &runtime;
+        *hook.original = gameProc;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(hook.name) + ": " + c.name);
+            runtime.overlay.debugWindowOpen = c.settingsOpen;
+            backend.capture = c.capture;
+            backend.calls.clear();
+            gameMessages.clear();
+            std::vector<UINT> all = c.kept;
+            all.insert(all.end(), c.passed.begin(), c.passed.end());
+            for (UINT msg : all) hook.replacement(window.hwnd, msg, 0, 0);
+            EXPECT_EQ(gameMessages, c.passed);
+            EXPECT_EQ(backend.calls.size(), all.size()) << "Dear ImGui sees every message";
+        }
+        *hook.backend = nullptr;
+        *hook.mod = nullptr;
         *hook.original = nullptr;
     }
 }
