@@ -123,12 +123,12 @@ class SubtitleFrames(RunCheck):
 
 
 class SettingsFromIni(RunCheck):
-    """Orvanta.ini moves the box and pads it; with room around the text the
-    box shows the layout of one and of two lines."""
+    """Orvanta.ini with "Auto position" off moves the box and pads it; with
+    room around the text the box shows the layout of one and of two lines."""
 
     @classmethod
     def setUpClass(cls):
-        ini = "[Subtitle]\nSubtitlePosX=400\nSubtitlePosY=300\nPaddingX=40\nPaddingY=10\n"
+        ini = "[Subtitle]\nAutoPosition=0\nSubtitlePosX=400\nSubtitlePosY=300\nPaddingX=40\nPaddingY=10\n"
         cls.demo = DemoRun(e2e_support.ARGS.build + "-ini", e2e_support.ARGS.build, [
             "2:voice=0x%08x" % LINE, "2:png=line",
             "3:voice=0x%08x" % TWO_LINES, "3:png=two_lines",
