@@ -41,8 +41,13 @@ std::vector<std::string> commandLineArguments() {
     return args;
 }
 
+// Characters (WM_CHAR) that reached the game's own window procedure since
+// the last frame: what a plug-in's window procedure passed on.
+int charactersReceived = 0;
+
 LRESULT CALLBACK gameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE) return 0;  // the script decides when the game ends
+    if (message == WM_CHAR) ++charactersReceived;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -208,6 +213,10 @@ public:
                 }
             }
             pumpMessages();
+            if (charactersReceived > 0) {
+                std::printf("frame %d: game window got %d characters\n", frame, charactersReceived);
+                charactersReceived = 0;
+            }
             RgbImage image;
             LARGE_INTEGER start;
             QueryPerformanceCounter(&start);

@@ -87,3 +87,27 @@ class NoWindowInFront(RunCheck):
 
     def test_subtitle_drawn(self):
         self.assert_subtitle(self.demo.subtitle("line"), 960, "line")
+
+
+class TypingInTheSettingsWindow(RunCheck):
+    """Characters typed while the settings window's text box is active reach
+    the text box and not the game's window procedure; with the window closed,
+    the game gets them."""
+
+    BUILDS = ("dx9", "dx10")
+
+    @classmethod
+    def setUpClass(cls):
+        build = e2e_support.ARGS.build
+        cls.demo = DemoRun(build + "-typing", build, [
+            "2:type=abc",
+            # As in the main run: tick "Show subtitle", click into the text box, then type.
+            "3:f1", "5:click=17,97", "7:click=150,330", "9:type=Typed preview", "11:png=preview",
+            "12:f1", "14:type=de",
+        ]).execute()
+
+    def test_game_gets_characters_only_while_the_text_box_is_not_active(self):
+        self.assert_ran(self.demo)
+        got = [line for line in self.demo.lines if "game window got" in line]
+        self.assertEqual(got, ["frame 2: game window got 3 characters", "frame 14: game window got 2 characters"])
+        self.assert_subtitle(self.demo.subtitle("preview"), 960, "preview")
