@@ -23,6 +23,7 @@
 
 #include "platform/log.h"
 #include "platform/path_utf8.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -98,24 +99,6 @@ long readHex4(std::string_view text, std::size_t pos, std::size_t& digits) {
     return digits == 4 ? value : -1;
 }
 
-void appendCodePoint(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // "\uXXXX" with `pos` on the u: the code point, a surrogate pair joined, or
 // U+FFFD for a lone surrogate or fewer than four hexadecimal digits (those
 // that are there are consumed). Returns the position after the escape.
@@ -125,11 +108,11 @@ std::size_t decodeUnicodeEscape(std::string_view text, std::size_t pos, std::str
     const long unit = readHex4(text, pos + 1, digits);
     pos += 1 + digits;
     if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
-        appendCodePoint(out, kReplacement);
+        appendUtf8(out, kReplacement);
         return pos;
     }
     if (unit < 0xD800 || unit > 0xDBFF) {
-        appendCodePoint(out, static_cast<char32_t>(unit));
+        appendUtf8(out, static_cast<char32_t>(unit));
         return pos;
     }
     // A high surrogate counts only with a low one escaped right after it.
@@ -137,11 +120,11 @@ std::size_t decodeUnicodeEscape(std::string_view text, std::size_t pos, std::str
     const bool escapeFollows = pos + 1 < text.size() && text[pos] == '\\' && text[pos + 1] == 'u';
     const long low = escapeFollows ? readHex4(text, pos + 2, lowDigits) : -1;
     if (low < 0xDC00 || low > 0xDFFF) {
-        appendCodePoint(out, kReplacement);
+        appendUtf8(out, kReplacement);
         return pos;
     }
-    appendCodePoint(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                             (static_cast<char32_t>(low) - 0xDC00));
+    appendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                        (static_cast<char32_t>(low) - 0xDC00));
     return pos + 6;
 }
 
