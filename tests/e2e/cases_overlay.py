@@ -130,7 +130,7 @@ class ChangedSettingsKey(RunCheck):
     """"ToggleKey=120" in Orvanta.ini: F9 opens and closes the settings window,
     F1 does nothing."""
 
-    BUILDS = ("dx9",)
+    BUILDS = ("dx9", "dx10")
 
     @classmethod
     def setUpClass(cls):
