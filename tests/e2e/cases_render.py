@@ -102,7 +102,8 @@ class TypingInTheSettingsWindow(RunCheck):
         cls.demo = DemoRun(build + "-typing", build, [
             "2:type=abc",
             # As in the main run: tick "Show subtitle", click into the text box, then type.
-            "3:f1", "5:click=17,97", "7:click=150,330", "9:type=Typed preview", "11:png=preview",
+            "3:f1", "5:click=" + e2e_support.SHOW_SUBTITLE_CLICK, "7:click=" + e2e_support.TEXT_BOX_CLICK,
+            "9:type=Typed preview", "11:png=preview",
             "12:f1", "14:type=de",
         ]).execute()
 

@@ -15,6 +15,11 @@ from frame_checks import changed_area
 from png_image import read_png
 
 ARGS = None
+
+# Where the settings window's "Show subtitle" check box and its text box are,
+# for the click events of the stand-in game.
+SHOW_SUBTITLE_CLICK = "17,97"
+TEXT_BOX_CLICK = "150,380"
 CLEAR = (0x3C, 0x78, 0xB4)
 CLEAR_HEX = "3C78B4"
 

@@ -24,7 +24,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support  # noqa: E402
 from e2e_support import CLEAR, LINE, SITES, SUBTITLES, TWO_LINES, WAIT_LINE, ARABIC_LINE  # noqa: E402
-from e2e_support import DemoRun, RunCheck  # noqa: E402
+from e2e_support import SHOW_SUBTITLE_CLICK, TEXT_BOX_CLICK, DemoRun, RunCheck  # noqa: E402
 from frame_checks import changed_area  # noqa: E402
 
 class SubtitleFrames(RunCheck):
@@ -49,7 +49,8 @@ class SubtitleFrames(RunCheck):
             # Mouse and keyboard reach Dear ImGui through the replaced window procedure: tick
             # "Show subtitle", click into the text box and type. Dear ImGui takes queued input
             # events a few per frame, so each step gets frames of its own.
-            "12:click=17,97", "14:click=150,380", "16:type=Typed preview", "18:png=preview",
+            "12:click=" + SHOW_SUBTITLE_CLICK, "14:click=" + TEXT_BOX_CLICK,
+            "16:type=Typed preview", "18:png=preview",
             "19:f1", "20:png=settings_closed",
         ]).execute()
 
