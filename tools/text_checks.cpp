@@ -236,7 +236,7 @@ private:
                     segmentLabel(j) + " is on screen for " + formatSeconds(shown) + " s, under " +
                         formatSeconds(options.minSegmentSeconds) + " s",
                     "short-segment");
-            const std::size_t characters = characterCount(segments[j].text);
+            const std::size_t characters = readingCharacterCount(segments[j].text);
             if (shown > 0.0 && static_cast<double>(characters) / shown > options.maxCharactersPerSecond)
                 add(0, Severity::Warning,
                     segmentLabel(j) + " has " + std::to_string(characters) + " characters in " +
@@ -268,7 +268,7 @@ private:
                 std::size_t end = text.find('\n', begin);
                 if (end == std::string_view::npos) end = text.size();
                 ++lines;
-                const std::size_t characters = characterCount(text.substr(begin, end - begin));
+                const std::size_t characters = readingCharacterCount(text.substr(begin, end - begin));
                 if (characters > options.maxLineCharacters && !longReported) {
                     add(segmentStarts[j] + begin, Severity::Warning,
                         "a line of " + std::to_string(characters) + " characters, over " +

@@ -42,12 +42,3 @@ char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
     pos += length;
     return value;
 }
-
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!isUtf8Continuation(byte) && byte != '\n' && byte != '\r') ++count;
-    }
-    return count;
-}

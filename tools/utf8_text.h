@@ -1,6 +1,6 @@
 #pragma once
-// UTF-8 as the checker reads it: whole code points, characters counted as the
-// plug-in's reading time counts them.
+// UTF-8 as the checker reads it: whole code points. Characters are counted by
+// the plug-in's own readingCharacterCount (subtitles/line_duration.h).
 
 #include <cstddef>
 #include <string_view>
@@ -11,5 +11,3 @@ inline bool isUtf8Continuation(unsigned char byte) { return (byte & 0xC0u) == 0x
 std::size_t validUtf8Length(std::string_view text, std::size_t pos);
 // The code point at `pos`, advancing `pos`; an invalid byte is U+FFFD and one byte.
 char32_t nextCodePoint(std::string_view text, std::size_t& pos);
-// Code points, line breaks (CR and LF) not counted.
-std::size_t characterCount(std::string_view text);

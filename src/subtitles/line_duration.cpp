@@ -5,13 +5,18 @@
 
 #include "subtitles/subtitle_core.h"
 
-double readingSeconds(const std::string& text) {
-    std::size_t codePoints = 0;
+std::size_t readingCharacterCount(std::string_view text) {
+    std::size_t count = 0;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0u) != 0x80u && byte != '\n' && byte != '\r') ++codePoints;
+        if ((byte & 0xC0u) != 0x80u && byte != '\n' && byte != '\r') ++count;
     }
-    return std::max(kMinimumReadingSeconds, static_cast<double>(codePoints) / kReadingCharactersPerSecond);
+    return count;
+}
+
+double readingSeconds(const std::string& text) {
+    const auto characters = static_cast<double>(readingCharacterCount(text));
+    return std::max(kMinimumReadingSeconds, characters / kReadingCharactersPerSecond);
 }
 
 double lineDurationSeconds(const std::string& raw, const std::vector<SubtitleSegment>& segments) {

@@ -5,7 +5,9 @@
 // times: a segment's own wait where it has one, else a reading time of
 // max(1.5 s, code points / 15 per second), line breaks not counted.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "subtitles/subtitle_segment.h"
@@ -13,6 +15,8 @@
 inline constexpr double kMinimumReadingSeconds = 1.5;
 inline constexpr double kReadingCharactersPerSecond = 15.0;
 
+// The characters a reader reads: code points, line breaks (CR and LF) not counted.
+std::size_t readingCharacterCount(std::string_view text);
 // The reading time of one segment's text.
 double readingSeconds(const std::string& text);
 // The line's total duration in seconds, given its raw text and its segments.
