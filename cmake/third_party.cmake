@@ -13,8 +13,9 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# FriBidi for the Unicode text mode, on every preset.
+# FriBidi and HarfBuzz for the Unicode text mode, on every preset.
 include(${CMAKE_CURRENT_LIST_DIR}/fribidi.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/harfbuzz.cmake)
 
 # Dear ImGui's core (windows, widgets, fonts, draw lists) builds everywhere: the
 # portable overlay code, the subtitle checker's font measurement and the

@@ -21,6 +21,11 @@ MUMBLE_VERSION=1.5.735-5+deb13u1
 MUMBLE_SHA256=db8990079f556a877218d471bcf2c24eb5e4520b652f3c20793d0aadedaae6ae
 FRIBIDI_VERSION_KNOWN=1.0.16-5
 FRIBIDI_SHA256=1b1cde5b235d40479e91be2f0e88a309e3214c8ab470ec8a2744d82a5a9ea05c
+HARFBUZZ_VERSION_KNOWN=10.2.0-1+deb13u1
+HARFBUZZ_SHA256=620e3468faec2ea8685d32c46a58469b850ef63040b3565cde05959825b48227
+# Test data only (never packaged): Arabic-script fonts from Debian 12's archive.
+NOTO_CORE_VERSION=20201225-1
+NOTO_CORE_SHA256=58f4f0bb6720f919f92096b3508e1412a0f1544424ade6c5b5bf1eb694dd64ba
 
 log() { printf '[setup] %s\n' "$*"; }
 die() {
@@ -45,7 +50,7 @@ PACKAGES=(
     wine wine32:i386 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
     libxbyak-dev cmake ninja-build googletest
     clang libclang-rt-14-dev llvm
-    libbenchmark-dev nlohmann-json3-dev libfribidi-dev libfribidi-bin
+    libbenchmark-dev nlohmann-json3-dev libfribidi-dev libfribidi-bin libharfbuzz-bin
     fonts-dejavu-core python3 pkg-config dpkg-dev xz-utils ca-certificates mount
 )
 
@@ -203,6 +208,60 @@ if [ ! -f "$FRIBIDI_DIR/.complete" ]; then
     rm -f "$FRIBIDI_DIR"/lib/{bidi-type,joining-type,arabic-shaping,mirroring,brackets,brackets-type}.tab.i \
         "$FRIBIDI_DIR/lib/fribidi-unicode-version.h"
     echo "$ver" >"$FRIBIDI_DIR/.complete"
+fi
+
+# HarfBuzz (MIT) for typesetting in the Unicode text mode, built from its
+# single-file amalgamation by cmake/harfbuzz.cmake. Debian 13 "trixie" is
+# preferred over unstable: its 10.2.0 stays in the archive. Only the upstream
+# tarball is fetched (--tar-only), and only its sources and licence are kept.
+HARFBUZZ_DIR="$DEPS/harfbuzz"
+if [ ! -f "$HARFBUZZ_DIR/.complete" ]; then
+    private_apt
+    ver="$(apt-cache "${APT_OPTS[@]}" madison harfbuzz 2>/dev/null |
+        awk -F'|' '$3 ~ /trixie\/main Sources/ { gsub(/ /, "", $2); print $2 }' | sort -V | tail -n1)"
+    [ -n "$ver" ] || die "the harfbuzz source package is not in trixie"
+    upstream="${ver%-*}"
+    log "fetching harfbuzz $ver"
+    mkdir -p "$DEPS/download"
+    (cd "$DEPS/download" && apt-get "${APT_OPTS[@]}" source --download-only --tar-only -qq "harfbuzz=$ver" >/dev/null)
+    tarball="$(ls "$DEPS/download"/harfbuzz_"$upstream".orig.tar.* | head -n1)"
+    if [ "$upstream" = "${HARFBUZZ_VERSION_KNOWN%-*}" ]; then
+        sha_ok "$tarball" "$HARFBUZZ_SHA256" || die "checksum mismatch for $tarball"
+    else
+        log "WARNING: trixie moved on to harfbuzz $ver (known: $HARFBUZZ_VERSION_KNOWN); checksum taken from the signed Sources index only"
+    fi
+    rm -rf "$HARFBUZZ_DIR" && mkdir -p "$HARFBUZZ_DIR"
+    top="$(tar -tf "$tarball" | awk -F/ 'NR == 1 { print $1 }')"
+    tar -xf "$tarball" -C "$HARFBUZZ_DIR" --strip-components=1 "$top/src" "$top/COPYING"
+    [ -f "$HARFBUZZ_DIR/src/harfbuzz.cc" ] && [ -f "$HARFBUZZ_DIR/COPYING" ] || die "harfbuzz sources incomplete"
+    echo "$ver" >"$HARFBUZZ_DIR/.complete"
+fi
+
+# Fonts for the typesetting tests, test data only: Noto Naskh Arabic, Noto
+# Nastaliq Urdu and Noto Kufi Arabic from the machine's own suite, pinned and
+# checksummed, and a copy of Noto Naskh Arabic without its OpenType layout
+# tables (every font packaged has them), which HarfBuzz shapes through the
+# presentation forms its character map holds.
+TEST_FONTS="$CACHE/testfonts"
+if [ "$(cat "$TEST_FONTS/.complete" 2>/dev/null)" != "fonts-noto-core=$NOTO_CORE_VERSION" ]; then
+    log "fetching the test fonts (fonts-noto-core $NOTO_CORE_VERSION)"
+    rm -rf "$TEST_FONTS" && mkdir -p "$TEST_FONTS/download"
+    if (cd "$TEST_FONTS/download" &&
+        apt-get -o APT::Sandbox::User=root download -qq "fonts-noto-core=$NOTO_CORE_VERSION" >/dev/null 2>&1); then
+        deb="$TEST_FONTS/download/fonts-noto-core_${NOTO_CORE_VERSION}_all.deb"
+        sha_ok "$deb" "$NOTO_CORE_SHA256" || die "checksum mismatch for $deb"
+        dpkg-deb -x "$deb" "$TEST_FONTS/download/x"
+        for font in NotoNaskhArabic-Regular NotoNastaliqUrdu-Regular NotoKufiArabic-Regular; do
+            cp "$TEST_FONTS/download/x/usr/share/fonts/truetype/noto/$font.ttf" "$TEST_FONTS/"
+        done
+        python3 "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/strip-layout-tables.py" "$TEST_FONTS/NotoNaskhArabic-Regular.ttf" \
+            "$TEST_FONTS/NotoNaskhArabic-NoLayout.ttf"
+        rm -rf "$TEST_FONTS/download"
+        echo "fonts-noto-core=$NOTO_CORE_VERSION" >"$TEST_FONTS/.complete"
+    else
+        rm -rf "$TEST_FONTS/download"
+        log "WARNING: fonts-noto-core $NOTO_CORE_VERSION is not in this machine's apt sources; the typesetting tests that need its fonts will be skipped"
+    fi
 fi
 
 # --- Wine prefix ---------------------------------------------------------------

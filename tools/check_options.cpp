@@ -16,6 +16,10 @@ const char* const kCheckUsage =
     "  --warnings-as-errors   warnings count as errors\n"
     "  --visual               print each text line as drawn: KEY<TAB>text\n"
     "                         (findings then go to standard error)\n"
+    "  --glyphs               with --font: print each text line as the Unicode text mode\n"
+    "                         typesets it, as hb-shape --no-glyph-names prints glyphs:\n"
+    "                         KEY<TAB>[gid=cluster@dx,dy+advance|...] in font units\n"
+    "                         (findings then go to standard error)\n"
     "  --font=FILE            measure lines with this font (subtitles.ttf)\n"
     "  --scale=F              the settings window's font scale (1)\n"
     "  --display=WxH          the game's display size (1920x1080)\n"
@@ -73,6 +77,8 @@ bool parseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
             return true;
         } else if (arg == "--visual") {
             options.visual = true;
+        } else if (arg == "--glyphs") {
+            options.glyphs = true;
         } else if (arg == "--warnings-as-errors") {
             options.warningsAsErrors = true;
         } else if (name == "--format" && hasValue) {
@@ -112,6 +118,10 @@ bool parseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
     }
     if (options.file.empty()) {
         problem = "no subtitle file given";
+        return false;
+    }
+    if (options.glyphs && options.fontPath.empty()) {
+        problem = "--glyphs needs --font";
         return false;
     }
     return true;

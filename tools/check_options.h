@@ -11,6 +11,7 @@ struct CheckOptions {
     std::string heardPath;  // --heard=: the voice-line log to compare with
     bool json = false;      // --format=json
     bool visual = false;    // --visual
+    bool glyphs = false;    // --glyphs (needs --font)
     bool warningsAsErrors = false;
 
     // Readability thresholds, adjustable.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "overlay/text_display.h"
+#include "overlay/text_language.h"
 #include "utf8_text.h"
 
 namespace {
@@ -286,7 +287,7 @@ void checkKeys(std::string_view bytes, std::vector<CheckedPair>& pairs, std::vec
                                        "duplicate-key"});
             found->second = i;
         }
-        if (pair.key == kTextOrderKey) continue;
+        if (pair.key == kTextOrderKey || pair.key == kLanguageKey) continue;
         if (!isLookupKey(pair.key)) {
             std::string message =
                 "the key \"" + quoteText(pair.key) +
@@ -312,6 +313,20 @@ void checkKeys(std::string_view bytes, std::vector<CheckedPair>& pairs, std::vec
                                 "\" is not a text mode: the file is drawn in the basic mode (the "
                                 "other mode is \"unicode\")",
                             "text-mode"});
+            continue;
+        }
+        if (pair.key == kLanguageKey) {
+            if (isLanguageTag(pair.value))
+                findings.push_back(Finding{
+                    pair.place.keyQuote, Severity::Note,
+                    "the Unicode text mode typesets the file's text in the language \"" + pair.value + "\"",
+                    "language"});
+            else
+                findings.push_back(Finding{pair.place.keyQuote, Severity::Warning,
+                                           "\"" + quoteText(pair.value) +
+                                               "\" is not a BCP 47 language tag (such as \"ar\", \"fa\" or "
+                                               "\"ur\"): the language is told from the letters",
+                                           "language"});
             continue;
         }
         if (!isLookupKey(pair.key)) continue;

@@ -23,8 +23,8 @@ struct CheckedPair {
 std::vector<CheckedPair> readPairs(std::string_view bytes, std::vector<Finding>& findings);
 // Byte-order mark and bytes that are not UTF-8.
 void checkEncoding(std::string_view bytes, std::vector<Finding>& findings);
-// Keys the lookup can never find, repeated keys, both forms of one identifier
-// and the text-mode pair; marks the pairs whose value the table keeps.
+// Keys the lookup can never find, repeated keys, both forms of one identifier,
+// the text-mode pair and the language pair; marks the pairs whose value the table keeps.
 void checkKeys(std::string_view bytes, std::vector<CheckedPair>& pairs, std::vector<Finding>& findings);
 
 // The byte offset in the file of byte `index` of the pair's unescaped value.

@@ -10,6 +10,8 @@
 
 #include "config/subtitle_settings.h"
 #include "overlay/font_file_check.h"
+#include "overlay/line_layout.h"
+#include "overlay/paragraph_typesetter.h"
 #include "subtitles/subtitle_core.h"
 #include "text_checks.h"
 #include "utf8_text.h"
@@ -47,6 +49,17 @@ std::string codePointName(char32_t c) {
     return name;
 }
 
+// Calls `each` with each paragraph of `text` (its lines, split at "\n").
+template <typename Each>
+void forEachParagraph(std::string_view text, Each each) {
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        each(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return;
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 FontMeasurer::FontMeasurer() {
@@ -70,8 +83,7 @@ FontMeasurer::~FontMeasurer() {
 }
 
 bool FontMeasurer::load(std::string bytes, std::string& problem) {
-    problem = fontFileProblem(bytes);
-    if (!problem.empty()) return false;
+    if (!shaping.load(bytes, problem)) return false;
     fontBytes = std::move(bytes);
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context);
@@ -120,8 +132,27 @@ std::vector<char32_t> FontMeasurer::missing(std::string_view text) {
     return absent;
 }
 
+std::vector<char32_t> FontMeasurer::missingTypeset(std::string_view text, std::string_view language) const {
+    std::vector<char32_t> absent;
+    std::set<char32_t> seen;
+    forEachParagraph(text, [&](std::string_view line) {
+        for (const char32_t c : missingCharacters(shaping, typesetParagraph(shaping, line, language)))
+            if (seen.insert(c).second) absent.push_back(c);
+    });
+    return absent;
+}
+
+std::vector<std::string> FontMeasurer::typesetGlyphs(std::string_view text, std::string_view language) const {
+    std::vector<std::string> lines;
+    forEachParagraph(text, [&](std::string_view line) {
+        const ShapedParagraph paragraph = typesetParagraph(shaping, line, language);
+        lines.push_back(formatGlyphs(layoutLine(paragraph, 0, paragraph.text.size()).glyphs));
+    });
+    return lines;
+}
+
 void checkFontFit(const CheckedPair& pair, const CheckOptions& options, TextOrder order,
-                  FontMeasurer& measurer, std::vector<Finding>& findings) {
+                  std::string_view language, FontMeasurer& measurer, std::vector<Finding>& findings) {
     const SubtitleSettings defaults;
     const auto pixels = static_cast<float>(defaults.fontSize * options.fontScale);
     const std::vector<SubtitleSegment> segments =
@@ -132,7 +163,10 @@ void checkFontFit(const CheckedPair& pair, const CheckOptions& options, TextOrde
     bool sizeReported = false;
     for (std::size_t j = 0; j < segments.size(); ++j) {
         const std::string drawn = displayText(segments[j].text, order);
-        for (const char32_t c : measurer.missing(drawn)) {
+        const std::vector<char32_t> absent = order == TextOrder::Unicode
+                                                 ? measurer.missingTypeset(segments[j].text, language)
+                                                 : measurer.missing(drawn);
+        for (const char32_t c : absent) {
             if (!reported.insert(c).second) continue;
             ++absentCount;
             if (absentCount <= 8) absentList += (absentList.empty() ? "" : ", ") + codePointName(c);

@@ -1,7 +1,9 @@
 #pragma once
 // Lines measured as the plug-in draws them: with Dear ImGui's own font code,
 // the subtitle font at its drawn size, after shaping. Reports lines wider or
-// taller than the display and characters the font has no glyph for.
+// taller than the display and characters the font has no glyph for: in the
+// Unicode text mode those HarfBuzz's shaping leaves as .notdef, so a letter
+// the font draws only through its OpenType tables is not missing.
 
 #include <imgui.h>
 
@@ -13,6 +15,7 @@
 #include "check_options.h"
 #include "check_report.h"
 #include "file_checks.h"
+#include "overlay/shaping_font.h"
 #include "overlay/text_display.h"
 
 // A Dear ImGui context of its own holding one font. Needs no GPU.
@@ -30,6 +33,11 @@ public:
     ImVec2 measure(std::string_view text, float pixels);
     // The code points of `text` the font has no glyph for, each once, in order.
     std::vector<char32_t> missing(std::string_view text);
+    // The same for `text` (UTF-8, lines at "\n") typeset in `language`.
+    std::vector<char32_t> missingTypeset(std::string_view text, std::string_view language) const;
+    // The lines of `text` typeset in `language`, each as hb-shape prints glyphs.
+    std::vector<std::string> typesetGlyphs(std::string_view text, std::string_view language) const;
+    const ShapingFont& shapingFont() const { return shaping; }
 
 private:
     void endFrame();
@@ -37,10 +45,12 @@ private:
     ImGuiContext* context = nullptr;
     ImFont* font = nullptr;
     std::string fontBytes;  // Dear ImGui reads the font from here
+    ShapingFont shaping;    // HarfBuzz's view of the same file
     bool inFrame = false;
     std::size_t measured = 0;
 };
 
-// Measures each segment of the pair's text as the plug-in draws it.
+// Measures each segment of the pair's text as the plug-in draws it;
+// `language` is the file's (text_language.h), for the Unicode text mode.
 void checkFontFit(const CheckedPair& pair, const CheckOptions& options, TextOrder order,
-                  FontMeasurer& measurer, std::vector<Finding>& findings);
+                  std::string_view language, FontMeasurer& measurer, std::vector<Finding>& findings);

@@ -5,6 +5,7 @@
 #include "file_checks.h"
 #include "font_checks.h"
 #include "heard_log.h"
+#include "overlay/text_language.h"
 #include "subtitles/subtitle_core.h"
 #include "text_checks.h"
 
@@ -26,6 +27,52 @@ void appendVisual(const CheckedPair& pair, TextOrder order, std::string& out) {
     }
 }
 
+// Each line of each segment as HarfBuzz typesets it: KEY<TAB>[glyphs].
+void appendGlyphs(const CheckedPair& pair, std::string_view language, const FontMeasurer& measurer,
+                  std::string& out) {
+    for (const SubtitleSegment& segment :
+         SubtitleEngine::parseSegments(SubtitleEngine::stripTags(pair.value))) {
+        for (const std::string& line : measurer.typesetGlyphs(segment.text, language))
+            out += pair.key + '\t' + line + '\n';
+    }
+}
+
+// Which way the Unicode text mode gives the file's Arabic its joined forms
+// with the font.
+Diagnostic fontShapingDiagnostic(const std::string& fontPath, const ShapingFont& font,
+                                 std::string_view language) {
+    switch (font.arabicShaping(language)) {
+        case ArabicShaping::OpenType:
+            return Diagnostic{
+                fontPath,
+                1,
+                1,
+                Severity::Note,
+                "the Unicode text mode shapes Arabic script with this font's OpenType Arabic tables",
+                "font-shaping"};
+        case ArabicShaping::PresentationForms:
+            return Diagnostic{
+                fontPath,
+                1,
+                1,
+                Severity::Note,
+                "this font has no OpenType Arabic tables: the Unicode text mode shapes Arabic script "
+                "through the presentation forms its character map holds (HarfBuzz's fallback), and "
+                "places vowel marks by estimate",
+                "font-shaping"};
+        case ArabicShaping::None:
+            break;
+    }
+    return Diagnostic{
+        fontPath,
+        1,
+        1,
+        Severity::Warning,
+        "this font has neither OpenType Arabic tables nor presentation forms: Arabic letters are "
+        "drawn unjoined",
+        "font-shaping"};
+}
+
 std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -39,18 +86,22 @@ CheckOutcome checkSubtitleBytes(std::string_view bytes, const CheckOptions& opti
     std::vector<CheckedPair> pairs = readPairs(bytes, outcome.findings);
     checkKeys(bytes, pairs, outcome.findings);
 
-    std::unordered_map<std::string, std::string> modeOnly;
+    std::unordered_map<std::string, std::string> table;
     for (const CheckedPair& pair : pairs)
-        if (pair.wins && pair.key == kTextOrderKey) modeOnly.emplace(pair.key, pair.value);
-    outcome.order = textOrderOf(modeOnly);
+        if (pair.wins) table.emplace(pair.key, pair.value);
+    outcome.order = textOrderOf(table);
+    outcome.language = subtitleLanguage(table);
 
     for (const CheckedPair& pair : pairs) {
         if (!pair.wins) continue;
         ++outcome.entries;
-        if (pair.key == kTextOrderKey) continue;
+        if (pair.key == kTextOrderKey || pair.key == kLanguageKey) continue;
         checkSubtitleText(bytes, pair, options, outcome.order, outcome.findings);
-        if (measurer != nullptr) checkFontFit(pair, options, outcome.order, *measurer, outcome.findings);
+        if (measurer != nullptr)
+            checkFontFit(pair, options, outcome.order, outcome.language, *measurer, outcome.findings);
         if (options.visual) appendVisual(pair, outcome.order, outcome.visual);
+        if (options.glyphs && measurer != nullptr)
+            appendGlyphs(pair, outcome.language, *measurer, outcome.visual);
     }
 
     if (heardLog != nullptr) {
@@ -106,6 +157,9 @@ int runCheck(const std::vector<std::string>& arguments, std::string& out, std::s
                                               options.heardPath.empty() ? nullptr : &heardLog);
     std::vector<Diagnostic> diagnostics = placeFindings(options.file, bytes, std::move(outcome.findings));
     diagnostics.insert(diagnostics.end(), fontDiagnostics.begin(), fontDiagnostics.end());
+    if (measuring && outcome.order == TextOrder::Unicode && !outcome.language.empty())
+        diagnostics.push_back(
+            fontShapingDiagnostic(options.fontPath, measurer.shapingFont(), outcome.language));
     for (Diagnostic& d : placeFindings(options.heardPath, heardLog, std::move(outcome.heard)))
         diagnostics.push_back(std::move(d));
 
@@ -115,8 +169,8 @@ int runCheck(const std::vector<std::string>& arguments, std::string& out, std::s
         ++counts[static_cast<int>(d.severity)];
     }
 
-    std::string& report = options.visual ? err : out;
-    if (options.visual) out += outcome.visual;
+    std::string& report = options.visual || options.glyphs ? err : out;
+    if (options.visual || options.glyphs) out += outcome.visual;
     if (options.json) {
         report += formatJson(diagnostics);
     } else {

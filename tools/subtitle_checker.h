@@ -17,7 +17,8 @@ struct CheckOutcome {
     std::vector<Finding> findings;  // in the subtitle file, not yet placed
     std::size_t entries = 0;        // entries in the table the plug-in builds
     TextOrder order = TextOrder::Basic;
-    std::string visual;          // KEY<TAB>text lines, with --visual
+    std::string language;        // the file's language (text_language.h)
+    std::string visual;          // KEY<TAB>text lines, with --visual, and KEY<TAB>[glyphs] with --glyphs
     std::vector<Finding> heard;  // in the voice-line log
 };
 

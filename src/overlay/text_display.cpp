@@ -9,42 +9,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// One code point from `text` at `pos`, advancing `pos`; a maximal invalid
-// subsequence is consumed as one U+FFFD.
-char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
-    const auto lead = static_cast<unsigned char>(text[pos++]);
-    if (lead < 0x80) return lead;
-    int extra = 0;
-    char32_t value = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        value = lead & 0x0Fu;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        value = lead & 0x07u;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return kReplacement;
-    }
-    for (int i = 0; i < extra; ++i) {
-        if (pos >= text.size()) return kReplacement;
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < low || byte > high) return kReplacement;
-        low = 0x80;
-        high = 0xBF;
-        value = (value << 6) | (byte & 0x3Fu);
-        ++pos;
-    }
-    return value;
-}
-
 }  // namespace
 
 TextOrder textOrderOf(const std::unordered_map<std::string, std::string>& entries) {

@@ -22,18 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#include "overlay/arabic_script.h"
 #include "overlay/text_display.h"
 
 namespace {
-
-// The blocks of the Arabic script: Arabic, Supplement, Extended-A/B/C,
-// Presentation Forms-A and -B (without U+FEFF, the byte-order mark), Rumi
-// numerals and the mathematical letters.
-bool isArabicScript(FriBidiChar c) {
-    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x0870 && c <= 0x08FF) ||
-           (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE) || (c >= 0x10E60 && c <= 0x10E7F) ||
-           (c >= 0x10EC0 && c <= 0x10EFF) || (c >= 0x1EE00 && c <= 0x1EEFF);
-}
 
 // UTF-8 to code points; invalid sequences become U+FFFD as in the basic mode.
 std::vector<FriBidiChar> toCodePoints(std::string_view line) {
@@ -83,7 +75,7 @@ void appendVisualLine(std::string& out, std::string_view line) {
     // The weak directions take the first strong character's direction and
     // fall back to theirs when there is none.
     bool arabic = false;
-    for (const FriBidiChar c : logical) arabic = arabic || isArabicScript(c);
+    for (const FriBidiChar c : logical) arabic = arabic || isArabicScript(static_cast<char32_t>(c));
     FriBidiParType base = arabic ? FRIBIDI_PAR_WRTL : FRIBIDI_PAR_WLTR;
 
     // fribidi_log2vis shapes (presentation forms, mandatory ligatures,
