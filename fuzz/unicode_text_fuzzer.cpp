@@ -4,15 +4,29 @@
 // search for the first strong character (skipping isolated runs, as the
 // Unicode Bidirectional Algorithm's rule P2 does), fribidi_log2vis with that
 // direction given as strong, and fribidi_remove_bidi_marks.
+//
+// Each line is also typeset with HarfBuzz, in Noto Naskh Arabic and in its
+// copy without OpenType layout tables (the fonts set-up fetches for the
+// tests; skipped when they are missing), and the result must hold together:
+// runs that cover the line in order, each glyph inside its run, advances that
+// add up, and a line cut in two that draws every glyph exactly once.
 #include <fribidi/fribidi.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "overlay/line_layout.h"
+#include "overlay/paragraph_typesetter.h"
+#include "overlay/shaping_font.h"
 #include "overlay/text_display.h"
+#include "overlay/text_language.h"
 
 namespace {
 
@@ -72,6 +86,52 @@ std::vector<FriBidiChar> visualLine(const std::vector<FriBidiChar>& line) {
     return visual;
 }
 
+std::unique_ptr<ShapingFont> loadFont(const char* name) {
+    const std::string path = std::string(ORVANTA_TEST_FONTS_DIR) + "/" + name + ".ttf";
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[65536];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
+        std::fclose(file);
+    }
+    auto font = std::make_unique<ShapingFont>();
+    std::string problem;
+    if (!font->load(std::move(bytes), problem)) font.reset();
+    return font;
+}
+
+void check(bool holds) {
+    if (!holds) std::abort();
+}
+
+void checkTypesetting(const ShapingFont& font, std::string_view line, std::string_view language) {
+    const ShapedParagraph paragraph = typesetParagraph(font, line, language);
+    const std::size_t count = paragraph.text.size();
+    check(paragraph.byteOffsets.size() == count + 1 && paragraph.byteOffsets.back() == line.size());
+    std::size_t next = 0, glyphs = 0;
+    for (const ShapedRun& run : paragraph.runs) {
+        check(run.begin == next && run.end > run.begin && run.firstGlyph == glyphs);
+        for (std::size_t i = run.begin; i < run.end; ++i) check(paragraph.levels[i] == run.level);
+        for (std::size_t g = run.firstGlyph; g < run.firstGlyph + run.glyphCount; ++g)
+            check(paragraph.glyphs[g].cluster >= run.begin && paragraph.glyphs[g].cluster < run.end);
+        next = run.end;
+        glyphs += run.glyphCount;
+    }
+    check(next == count && glyphs == paragraph.glyphs.size());
+    std::int32_t total = 0;
+    for (const ShapedGlyph& glyph : paragraph.glyphs) total += glyph.xAdvance;
+    check(paragraph.advance(0, count) == total);
+
+    const LineLayout whole = layoutLine(paragraph, 0, count);
+    check(whole.glyphs.size() == paragraph.glyphs.size() && whole.width == total);
+    const std::size_t cut = count / 2;
+    const LineLayout first = layoutLine(paragraph, 0, cut), second = layoutLine(paragraph, cut, count);
+    check(first.glyphs.size() + second.glyphs.size() == paragraph.glyphs.size());
+    check(first.width == paragraph.advance(0, cut) && second.width == paragraph.advance(cut, count));
+    for (const char32_t c : missingCharacters(font, paragraph))
+        check(std::find(paragraph.text.begin(), paragraph.text.end(), c) != paragraph.text.end());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -93,5 +153,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.insert(expected.end(), visual.begin(), visual.end());
 
     if (codePoints(utf8ToUtf16(shown)) != expected) std::abort();
+
+    static const std::unique_ptr<ShapingFont> fonts[] = {loadFont("NotoNaskhArabic-Regular"),
+                                                         loadFont("NotoNaskhArabic-NoLayout")};
+    const std::string language = languageOfLetters(text);
+    for (const auto& font : fonts) {
+        if (!font) continue;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = text.find('\n', start);
+            checkTypesetting(
+                *font, std::string_view(text).substr(start, end == std::string::npos ? end : end - start),
+                language);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
     return 0;
 }

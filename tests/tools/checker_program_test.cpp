@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "../overlay/test_fonts.h"
+#include "overlay/line_layout.h"
+#include "overlay/paragraph_typesetter.h"
+#include "overlay/shaping_font.h"
 #include "subtitle_checker.h"
 
 namespace {
@@ -68,6 +72,7 @@ TEST_F(CheckerProgram, UsageAndFileErrorsExitWithTwo) {
         {(folder / "missing.json").string()},
         {"--heard=" + (folder / "missing.log").string(), clean},
         {"--font=" + (folder / "missing.ttf").string(), clean},
+        {"--glyphs", clean},
     };
     for (const std::vector<std::string>& arguments : bad) {
         EXPECT_EQ(run(arguments), 2) << (arguments.empty() ? "(none)" : arguments.back());
@@ -99,6 +104,39 @@ TEST_F(CheckerProgram, VisualLinesOnStandardOutputFindingsOnStandardError) {
     EXPECT_EQ(run({"--visual", file}), 0);
     EXPECT_EQ(out, "0x1a000001\tOne\n0x1a000001\tTwo\n0x1a000002\tThree\n");
     EXPECT_NE(err.find("[no-duration]"), std::string::npos) << err;
+}
+
+TEST_F(CheckerProgram, GlyphsAsHbShapePrintsThemAndHowTheFontJoinsArabic) {
+    const std::string naskh = testFontPath(kNaskh), withoutLayout = testFontPath(kNaskhWithoutLayout);
+    ShapingFont font;
+    std::string problem;
+    if (!font.load(readWholeFile(naskh), problem))
+        GTEST_SKIP() << naskh << " is missing: run scripts/setup.sh";
+    // بك 25 on two lines, then a second segment.
+    const std::string file =
+        write("g.json",
+              "{\"orvanta:text-order\": \"unicode\",\n\"0x1a000001\": "
+              "\"<duration=4>\\u0628\\u0643 25\\n\\u0644\\u0627<wait=2>\\u0645\\u0646\"}");
+    std::string expected;
+    for (const char* line : {"\u0628\u0643 25", "\u0644\u0627", "\u0645\u0646"}) {
+        const ShapedParagraph paragraph = typesetParagraph(font, line, "ar");
+        expected +=
+            "0x1a000001\t" + formatGlyphs(layoutLine(paragraph, 0, paragraph.text.size()).glyphs) + "\n";
+    }
+    EXPECT_EQ(run({"--glyphs", "--font=" + naskh, file}), 0);
+    EXPECT_EQ(out, expected);
+    EXPECT_NE(
+        err.find(naskh + ":1:1: note: the Unicode text mode shapes Arabic script with this font's OpenType "
+                         "Arabic tables [font-shaping]"),
+        std::string::npos)
+        << err;
+
+    EXPECT_EQ(run({"--font=" + withoutLayout, file}), 0);
+    EXPECT_NE(
+        out.find(withoutLayout + ":1:1: note: this font has no OpenType Arabic tables: the Unicode text "
+                                 "mode shapes Arabic script through the presentation forms"),
+        std::string::npos)
+        << out;
 }
 
 TEST_F(CheckerProgram, DamagedFontIsAnErrorAndTheRestIsStillChecked) {

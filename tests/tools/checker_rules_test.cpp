@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../overlay/test_fonts.h"
 #include "check_report.h"
 #include "font_checks.h"
 #include "overlay/font_file_check.h"
@@ -110,6 +111,10 @@ const std::vector<RuleCase> kRuleCases = {
      Severity::Note, 1, 2, "Unicode text mode"},
     {"text-mode", "{\"orvanta:text-order\": \"bidi\",\n\"0x1a000001\": \"<duration=2>Hi\"}",
      Severity::Warning, 1, 2, "basic mode"},
+    {"language", "{\"orvanta:language\": \"ur\",\n\"0x1a000001\": \"<duration=2>Hi\"}", Severity::Note, 1, 2,
+     "in the language \"ur\""},
+    {"language", "{\"orvanta:language\": \"Urdu\",\n\"0x1a000001\": \"<duration=2>Hi\"}", Severity::Warning,
+     1, 2, "told from the letters"},
     {"basic-text-mode", "{\n\"0x1a000001\": \"<duration=2>\xD8\xB9\xD9\x85\xD8\xB1 25\"}", Severity::Warning,
      2, 16, "digits inside Arabic text"},
     {"basic-text-mode", "{\n\"0x1a000001\": \"<duration=2>\xD9\xBE\xD8\xAF\xD8\xB1\"}", Severity::Warning, 2,
@@ -278,6 +283,34 @@ TEST(CheckerFont, MeasuresShapedLinesAndFindsMissingGlyphs) {
     for (const Diagnostic& d : check(file, options, &measurer))
         arabicTooWide |= d.line == 2 && d.rule == "too-wide";
     EXPECT_TRUE(arabicTooWide);
+}
+
+TEST(CheckerFont, TheUnicodeModeFindsMissingGlyphsThroughTheShaping) {
+    // Noto Nastaliq Urdu maps no presentation form: the basic mode's letters
+    // are all missing from it, the Unicode mode's are drawn through its GSUB.
+    const std::string font = testFontBytes(kNastaliq);
+    if (font.empty()) GTEST_SKIP() << testFontPath(kNastaliq) << " is missing: run scripts/setup.sh";
+    FontMeasurer measurer;
+    std::string problem;
+    ASSERT_TRUE(measurer.load(font, problem)) << problem;
+    const std::string lines =
+        "\"0x1a000001\": \"<duration=3>\u0645\u0631\u062d\u0628\u0627 \u06c1\u06d2\",\n"  // مرحبا ہے
+        "\"0x1a000002\": \"<duration=3>\u0627\u0631\u062f\u0648 \u4e2d\"\n}";
+    const std::string unicode =
+        "{\"orvanta:text-order\": \"unicode\", \"orvanta:language\": \"ur\",\n" + lines;
+    std::string found;
+    for (const Diagnostic& d : check(unicode, {}, &measurer))
+        if (d.severity != Severity::Note)
+            found += std::to_string(d.line) + " " + d.rule + ": " + d.message + "\n";
+    EXPECT_EQ(found,
+              "3 missing-glyph: the font has no glyph for 1 character of the text as drawn (U+4E2D "
+              "\"\u4e2d\"): drawn "
+              "as the font's fallback\n");
+
+    found.clear();
+    for (const Diagnostic& d : check("{\n" + lines, {}, &measurer))
+        if (d.rule == "missing-glyph") found += std::to_string(d.line) + " " + d.message + "\n";
+    EXPECT_NE(found.find("2 the font has no glyph for "), std::string::npos) << found;
 }
 
 TEST(CheckerFont, RefusesAFontThatFailsTheFileCheck) {
