@@ -65,7 +65,8 @@ endfunction()
 
 orvanta_install_program(Orvanta)
 install(FILES ${PROJECT_SOURCE_DIR}/demo/sample/subtitles.json DESTINATION sample)
-# The licences of the code linked into the programs (FriBidi's comes with its build).
+# The licences of the code linked into the programs (FriBidi's and HarfBuzz's
+# come with their builds).
 install(FILES ${IMGUI_DIR}/LICENSE.txt DESTINATION licenses RENAME DearImGui-LICENSE.txt)
 install(FILES ${MINHOOK_DIR}/LICENSE.txt DESTINATION licenses RENAME MinHook-LICENSE.txt)
 install(CODE "

@@ -61,7 +61,7 @@ class ReleaseArchive(unittest.TestCase):
     def test_archive_holds_the_player_files_at_its_root(self):
         expected = ["Orvanta.asi", "README-players.txt", "README-translators.txt", "sample/subtitles.json",
                     "licenses/DearImGui-LICENSE.txt", "licenses/FriBidi-COPYING.txt", "licenses/FriBidi-NOTICE.txt",
-                    "licenses/MinHook-LICENSE.txt"]
+                    "licenses/HarfBuzz-COPYING.txt", "licenses/MinHook-LICENSE.txt"]
         if ARGS.with_checker == "1":
             expected.append("orvanta-check.exe")
         self.assertEqual([n for n in self.names if not n.endswith("/")], sorted(expected))
