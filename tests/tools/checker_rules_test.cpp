@@ -113,7 +113,7 @@ const std::vector<RuleCase> kRuleCases = {
      Severity::Warning, 1, 2, "basic mode"},
     {"language", "{\"orvanta:language\": \"ur\",\n\"0x1a000001\": \"<duration=2>Hi\"}", Severity::Note, 1, 2,
      "in the language \"ur\""},
-    {"language", "{\"orvanta:language\": \"Urdu\",\n\"0x1a000001\": \"<duration=2>Hi\"}", Severity::Warning,
+    {"language", "{\"orvanta:language\": \"ur_PK\",\n\"0x1a000001\": \"<duration=2>Hi\"}", Severity::Warning,
      1, 2, "told from the letters"},
     {"basic-text-mode", "{\n\"0x1a000001\": \"<duration=2>\xD8\xB9\xD9\x85\xD8\xB1 25\"}", Severity::Warning,
      2, 16, "digits inside Arabic text"},
