@@ -1,5 +1,6 @@
 // orvanta-check: the subtitle-file checker's command line (see subtitle_checker.h).
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,7 +20,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
 #endif
     std::string out, err;
-    const int status = runCheck(arguments, out, err);
+    // The progress line is rewritten in place on standard error.
+    std::size_t progressWidth = 0;
+    const auto progress = [&progressWidth](const std::string& line) {
+        std::fprintf(stderr, "\r%-*s", static_cast<int>(progressWidth), line.c_str());
+        std::fflush(stderr);
+        progressWidth = std::max(progressWidth, line.size());
+    };
+    const int status = runCheck(arguments, out, err, progress);
+    if (progressWidth > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(progressWidth), "");
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     std::fwrite(err.data(), 1, err.size(), stderr);

@@ -9,7 +9,9 @@
 
 #include "check_options.h"
 #include "check_report.h"
+#include "file_checks.h"
 #include "overlay/text_display.h"
+#include "subtitle_render.h"
 
 class FontMeasurer;
 
@@ -19,6 +21,7 @@ struct CheckOutcome {
     TextOrder order = TextOrder::Basic;
     std::string visual;          // KEY<TAB>text lines, with --visual
     std::vector<Finding> heard;  // in the voice-line log
+    std::vector<CheckedPair> pairs;  // every pair in file order, with --render
 };
 
 // Checks the file's bytes; `measurer` (may be null) measures with a loaded
@@ -28,5 +31,7 @@ CheckOutcome checkSubtitleBytes(std::string_view bytes, const CheckOptions& opti
 
 // The whole program: arguments after the program name in, standard output and
 // standard error out; returns the exit status (0 no error, 1 errors, 2 usage
-// or file error).
-int runCheck(const std::vector<std::string>& arguments, std::string& out, std::string& err);
+// or file error). With --render, `progress` (may be empty) hears how far the
+// drawing is while it works.
+int runCheck(const std::vector<std::string>& arguments, std::string& out, std::string& err,
+             const RenderProgress& progress = {});
