@@ -8,6 +8,24 @@
 #include "subtitle_checker.h"
 
 #ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool standardErrorIsATerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+}  // namespace
+
+#ifdef _WIN32
 #include <windows.h>
 
 // Arguments arrive as UTF-16 (any file name works) and are passed on as UTF-8.
@@ -20,9 +38,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
 #endif
     std::string out, err;
-    // The progress line is rewritten in place on standard error.
+    // The progress line is rewritten in place on standard error, when a person watches it.
     std::size_t progressWidth = 0;
-    const auto progress = [&progressWidth](const std::string& line) {
+    RenderProgress progress;
+    if (standardErrorIsATerminal()) progress = [&progressWidth](const std::string& line) {
         std::fprintf(stderr, "\r%-*s", static_cast<int>(progressWidth), line.c_str());
         std::fflush(stderr);
         progressWidth = std::max(progressWidth, line.size());

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/path_utf8.h"
 #include "png_reader.h"
+#include "picture_writer.h"
 #include "png_writer.h"
 #include "preview_page.h"
 #include "subtitle_preview.h"
@@ -209,6 +210,7 @@ bool renderSubtitlePages(const CheckOptions& options, const RenderInput& input, 
 
     std::map<std::string, int> stems;
     std::size_t pictures = 0;
+    PictureWriter writer;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (entryOfPair[i] >= entries.size()) continue;
         PageEntry& entry = entries[entryOfPair[i]];
@@ -230,17 +232,17 @@ bool renderSubtitlePages(const CheckOptions& options, const RenderInput& input, 
         const std::vector<double> seconds = secondsOnScreen(pairs[i].value, segments);
         const double longest = std::chrono::duration<double>(kLongestTold).count();
         for (std::size_t j = 0; j < segments.size(); ++j) {
-            const RgbImage image = preview.draw(segments[j].text, input.order, background, options.fullFrame);
+            RgbImage image = preview.draw(segments[j].text, input.order, background, options.fullFrame);
             const std::string name = stem + "-" + std::to_string(j + 1) + ".png";
-            const std::vector<std::uint8_t> png = encodePng(image);
-            if (!writeFile(options.renderDir + "/" + name, png.data(), png.size())) {
-                problem = "cannot write " + options.renderDir + "/" + name;
-                return false;
-            }
-            ++pictures;
             entry.segments.push_back(PageSegment{name, image.width, image.height, segments[j].text,
                                                  timeCaption(seconds[j], seconds[j] >= longest)});
+            writer.write(options.renderDir + "/" + name, std::move(image));
+            ++pictures;
         }
+    }
+    if (const std::string failed = writer.finish(); !failed.empty()) {
+        problem = "cannot write " + failed;
+        return false;
     }
 
     const std::string html = previewPageHtml(page, entries);

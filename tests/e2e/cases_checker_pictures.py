@@ -6,6 +6,7 @@ the stand-in game's own frame of that line, drawn by the plug-in with the
 same font, scale, display and settings. The checker is the Windows build,
 orvanta-check.exe, run under Wine beside the stand-in game."""
 
+import json
 import os
 import subprocess
 import tempfile
@@ -66,7 +67,6 @@ class CheckerPicturesMatchTheGame(RunCheck):
         with tempfile.TemporaryDirectory(prefix="orvanta-render-") as folder:
             source = os.path.join(folder, "subtitles.json")
             with open(source, "w", encoding="utf-8") as f:
-                import json
                 json.dump(subtitles, f, ensure_ascii=False, indent=1)
             command = [e2e_support.ARGS.wine_run, e2e_support.ARGS.checker,
                        "--render=" + windows_path(pictures), "--full-frame", "--background=" + CLEAR_HEX,
