@@ -18,7 +18,7 @@ from png_image import read_png
 SIZE = (1280, 720)
 # A pixel matches when no channel differs by more than this: the graphics
 # card's and the checker's blending and filtering round a little differently.
-TOLERANCE = 8
+TOLERANCE = 4
 # The share of the frame's pixels that must match.
 REQUIRED = 0.99
 
