@@ -20,7 +20,7 @@ struct CheckOptions {
     double minSegmentSeconds = 1.0;        // --min-seconds=
 
     // The drawn look, as the settings record's defaults have it.
-    double fontScale = 1.0;   // --scale=
+    double fontScale = 1.0;  // --scale=
     bool scaleGiven = false;
     int displayWidth = 1920;  // --display=WxH
     int displayHeight = 1080;

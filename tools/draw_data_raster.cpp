@@ -37,7 +37,8 @@ Rgba sampleBilinear(const ImTextureData* texture, float u, float v) {
         const float bottom = pc + (pd - pc) * wx;
         return top + (bottom - top) * wy;
     };
-    return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
+    return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b),
+            mix(a.a, b.a, c.a, d.a)};
 }
 
 Rgba unpackColour(ImU32 colour) {
@@ -156,11 +157,10 @@ void rasterizeDrawData(const ImDrawData& drawData, RgbImage& image, int originX,
         for (const ImDrawCmd& command : list->CmdBuffer) {
             if (command.UserCallback != nullptr || command.ElemCount == 0) continue;
             // As the backend's scissor rectangle: float corners truncated to whole pixels.
-            const PixelRect scissor{
-                static_cast<int>((command.ClipRect.x - displayPos.x) * scale.x),
-                static_cast<int>((command.ClipRect.y - displayPos.y) * scale.y),
-                static_cast<int>((command.ClipRect.z - displayPos.x) * scale.x),
-                static_cast<int>((command.ClipRect.w - displayPos.y) * scale.y)};
+            const PixelRect scissor{static_cast<int>((command.ClipRect.x - displayPos.x) * scale.x),
+                                    static_cast<int>((command.ClipRect.y - displayPos.y) * scale.y),
+                                    static_cast<int>((command.ClipRect.z - displayPos.x) * scale.x),
+                                    static_cast<int>((command.ClipRect.w - displayPos.y) * scale.y)};
             const PixelRect clip{std::max(scissor.x0, imageRect.x0), std::max(scissor.y0, imageRect.y0),
                                  std::min(scissor.x1, imageRect.x1), std::min(scissor.y1, imageRect.y1)};
             if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) continue;

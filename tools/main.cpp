@@ -41,11 +41,12 @@ int main(int argc, char** argv) {
     // The progress line is rewritten in place on standard error, when a person watches it.
     std::size_t progressWidth = 0;
     RenderProgress progress;
-    if (standardErrorIsATerminal()) progress = [&progressWidth](const std::string& line) {
-        std::fprintf(stderr, "\r%-*s", static_cast<int>(progressWidth), line.c_str());
-        std::fflush(stderr);
-        progressWidth = std::max(progressWidth, line.size());
-    };
+    if (standardErrorIsATerminal())
+        progress = [&progressWidth](const std::string& line) {
+            std::fprintf(stderr, "\r%-*s", static_cast<int>(progressWidth), line.c_str());
+            std::fflush(stderr);
+            progressWidth = std::max(progressWidth, line.size());
+        };
     const int status = runCheck(arguments, out, err, progress);
     if (progressWidth > 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(progressWidth), "");
     std::fwrite(out.data(), 1, out.size(), stdout);

@@ -11,14 +11,14 @@ namespace {
 constexpr std::size_t kMaxWaiting = 8;
 constexpr unsigned kMaxWorkers = 4;
 
-bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+}  // namespace
+
+bool writeFileBytes(const std::string& path, const void* data, std::size_t size) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openUtf8(path, "wb"), &std::fclose);
     if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    const bool written = size == 0 || std::fwrite(data, 1, size, file.get()) == size;
     return std::fclose(file.release()) == 0 && written;
 }
-
-}  // namespace
 
 PictureWriter::PictureWriter() {
     const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
@@ -58,7 +58,8 @@ void PictureWriter::work() {
         ++busy;
         lock.unlock();
         changed.notify_all();
-        const bool written = writeBytes(job.path, encodePng(job.image));
+        const std::vector<std::uint8_t> png = encodePng(job.image);
+        const bool written = writeFileBytes(job.path, png.data(), png.size());
         lock.lock();
         --busy;
         if (!written && failed.empty()) failed = job.path;

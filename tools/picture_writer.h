@@ -12,6 +12,10 @@
 
 #include "png_writer.h"
 
+// Writes `size` bytes to the file at `path` (UTF-8), replacing it; false when
+// it cannot be written whole.
+bool writeFileBytes(const std::string& path, const void* data, std::size_t size);
+
 class PictureWriter {
 public:
     PictureWriter();

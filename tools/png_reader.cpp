@@ -42,7 +42,8 @@ bool decodePng(std::string_view bytes, RgbImage& image, std::string& problem) {
     }
     image.width = width;
     image.height = height;
-    image.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    image.pixels.assign(pixels,
+                        pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     stbi_image_free(pixels);
     return true;
 }

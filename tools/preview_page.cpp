@@ -9,12 +9,23 @@ std::string escapeHtml(const std::string& text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -29,8 +40,8 @@ void appendFindings(const std::vector<Diagnostic>& findings, std::string& out) {
     if (findings.empty()) return;
     out += "<ul class=\"findings\">\n";
     for (const Diagnostic& d : findings)
-        out += "<li class=\"" + std::string(severityName(d.severity)) + "\" data-rule=\"" + escapeHtml(d.rule) +
-               "\">" + escapeHtml(findingLine(d)) + "</li>\n";
+        out += "<li class=\"" + std::string(severityName(d.severity)) + "\" data-rule=\"" +
+               escapeHtml(d.rule) + "\">" + escapeHtml(findingLine(d)) + "</li>\n";
     out += "</ul>\n";
 }
 
@@ -125,13 +136,15 @@ std::string previewPageHtml(const PageSummary& summary, const std::vector<PageEn
            " text mode; " + std::to_string(counts[2]) + " errors, " + std::to_string(counts[1]) +
            " warnings, " + std::to_string(counts[0]) + " notes. " + escapeHtml(summary.look) + "</p>\n";
     out += "<div class=\"controls\">\n";
-    out += "<input id=\"search\" type=\"search\" placeholder=\"Search by key or text\" aria-label=\"Search\">\n";
+    out +=
+        "<input id=\"search\" type=\"search\" placeholder=\"Search by key or text\" aria-label=\"Search\">\n";
     out += "<select id=\"rule\" aria-label=\"Rule\"><option value=\"\">Any rule</option>";
     for (const std::string& rule : rules)
         out += "<option value=\"" + escapeHtml(rule) + "\">" + escapeHtml(rule) + "</option>";
-    out += "</select>\n<select id=\"severity\" aria-label=\"Severity\"><option value=\"\">Any severity</option>"
-           "<option value=\"error\">Errors</option><option value=\"warning\">Warnings</option>"
-           "<option value=\"note\">Notes</option><option value=\"none\">No findings</option></select>\n";
+    out +=
+        "</select>\n<select id=\"severity\" aria-label=\"Severity\"><option value=\"\">Any severity</option>"
+        "<option value=\"error\">Errors</option><option value=\"warning\">Warnings</option>"
+        "<option value=\"note\">Notes</option><option value=\"none\">No findings</option></select>\n";
     out += "<span id=\"shown\"></span>\n</div>\n</header>\n<main>\n";
 
     if (!summary.fileFindings.empty()) {
@@ -153,9 +166,9 @@ std::string previewPageHtml(const PageSummary& summary, const std::vector<PageEn
         if (entry.segments.empty()) searchText = entry.rawText;
         out += "<article class=\"entry";
         if (!entry.findings.empty()) out += std::string(" ") + severityName(worst);
-        out += "\" data-key=\"" + escapeHtml(entry.key) + "\" data-rules=\"" + escapeHtml(wordList(entryRules)) +
-               "\" data-severities=\"" + wordList(severities) + "\" data-text=\"" + escapeHtml(searchText) +
-               "\">\n";
+        out += "\" data-key=\"" + escapeHtml(entry.key) + "\" data-rules=\"" +
+               escapeHtml(wordList(entryRules)) + "\" data-severities=\"" + wordList(severities) +
+               "\" data-text=\"" + escapeHtml(searchText) + "\">\n";
         out += "<h2>" + escapeHtml(entry.key) + "</h2>\n";
         out += "<p class=\"raw\" dir=\"auto\">" + escapeHtml(entry.rawText) + "</p>\n";
         appendFindings(entry.findings, out);

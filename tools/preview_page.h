@@ -14,7 +14,7 @@ struct PageSegment {
     std::string picture;  // file name beside index.html; empty when none was drawn
     int width = 0;
     int height = 0;
-    std::string text;     // as written in the file (UTF-8)
+    std::string text;          // as written in the file (UTF-8)
     std::string timeOnScreen;  // "1.5 s", "never shows", ...
 };
 
@@ -27,9 +27,9 @@ struct PageEntry {
 };
 
 struct PageSummary {
-    std::string file;       // the subtitle file's name, as given
-    std::string textMode;   // "basic" or "unicode"
-    std::string look;       // what the pictures were drawn with (font, scale, display, settings)
+    std::string file;      // the subtitle file's name, as given
+    std::string textMode;  // "basic" or "unicode"
+    std::string look;      // what the pictures were drawn with (font, scale, display, settings)
     std::vector<Diagnostic> fileFindings;  // findings outside any entry
 };
 

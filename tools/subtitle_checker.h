@@ -19,8 +19,8 @@ struct CheckOutcome {
     std::vector<Finding> findings;  // in the subtitle file, not yet placed
     std::size_t entries = 0;        // entries in the table the plug-in builds
     TextOrder order = TextOrder::Basic;
-    std::string visual;          // KEY<TAB>text lines, with --visual
-    std::vector<Finding> heard;  // in the voice-line log
+    std::string visual;              // KEY<TAB>text lines, with --visual
+    std::vector<Finding> heard;      // in the voice-line log
     std::vector<CheckedPair> pairs;  // every pair in file order, with --render
 };
 

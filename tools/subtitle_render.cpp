@@ -4,18 +4,16 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <system_error>
 
 #include "config/ini_config.h"
 #include "config/subtitle_settings.h"
+#include "picture_writer.h"
 #include "platform/log.h"
 #include "platform/path_utf8.h"
 #include "png_reader.h"
-#include "picture_writer.h"
 #include "png_writer.h"
 #include "preview_page.h"
 #include "subtitle_preview.h"
@@ -36,8 +34,8 @@ constexpr auto kLongestTold = std::chrono::minutes(10);
 constexpr std::size_t kProgressEvery = 25;
 
 bool isPlainNameByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-           c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
 }
 
 // Each segment's time on screen as the plug-in's timeline shows the line
@@ -61,7 +59,8 @@ std::vector<double> secondsOnScreen(const std::string& raw, const std::vector<Su
         seconds[index] = std::chrono::duration<double>(now - shownAt).count();
         if (!timeline.active()) break;
         // Segments skipped in one tick never showed; the next whose text is on screen did.
-        for (++index; index + 1 < segments.size() && segments[index].text != timeline.currentText(); ++index) {
+        for (++index; index + 1 < segments.size() && segments[index].text != timeline.currentText();
+             ++index) {
         }
         shownAt = now;
         showing = timeline.currentText();
@@ -91,13 +90,6 @@ bool parseColour(const std::string& text, std::uint8_t rgb[3]) {
 bool isRegularFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(pathFromUtf8(path), error);
-}
-
-bool writeFile(const std::string& path, const void* data, std::size_t size) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openUtf8(path, "wb"), &std::fclose);
-    if (!file) return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file.get()) == size;
-    return std::fclose(file.release()) == 0 && written;
 }
 
 // The settings the pictures are drawn with: Orvanta.ini's when given, the
@@ -179,11 +171,12 @@ std::string pictureStem(std::string_view key) {
     return stem;
 }
 
-bool renderSubtitlePages(const CheckOptions& options, const RenderInput& input, const RenderProgress& progress,
-                         std::string& summary, std::string& problem) {
+bool renderSubtitlePages(const CheckOptions& options, const RenderInput& input,
+                         const RenderProgress& progress, std::string& summary, std::string& problem) {
     std::string notes;
     PreviewBackground background;
-    if (!prepareLook(options, notes, problem) || !prepareBackground(options, background, problem)) return false;
+    if (!prepareLook(options, notes, problem) || !prepareBackground(options, background, problem))
+        return false;
 
     const std::filesystem::path folder = pathFromUtf8(options.renderDir);
     std::error_code error;
@@ -246,7 +239,7 @@ bool renderSubtitlePages(const CheckOptions& options, const RenderInput& input, 
     }
 
     const std::string html = previewPageHtml(page, entries);
-    if (!writeFile(options.renderDir + "/index.html", html.data(), html.size())) {
+    if (!writeFileBytes(options.renderDir + "/index.html", html.data(), html.size())) {
         problem = "cannot write " + options.renderDir + "/index.html";
         return false;
     }

@@ -28,7 +28,7 @@ struct RenderInput {
     std::string_view bytes;  // the subtitle file
     const std::vector<CheckedPair>* pairs = nullptr;
     TextOrder order = TextOrder::Basic;
-    std::vector<Finding> findings;  // in the subtitle file, by byte offset
+    std::vector<Finding> findings;           // in the subtitle file, by byte offset
     const std::string* fontBytes = nullptr;  // the --font file's bytes, when it is usable
 };
 
@@ -38,5 +38,5 @@ std::string pictureStem(std::string_view key);
 // Writes the pictures and the page. False with the reason when DIR, a
 // picture or the page cannot be written, or --ini or --background cannot be
 // read; `summary` says how many pictures were written.
-bool renderSubtitlePages(const CheckOptions& options, const RenderInput& input, const RenderProgress& progress,
-                         std::string& summary, std::string& problem);
+bool renderSubtitlePages(const CheckOptions& options, const RenderInput& input,
+                         const RenderProgress& progress, std::string& summary, std::string& problem);

@@ -116,8 +116,9 @@ TEST(SubtitlePreview, DrawsTheBoxAndTextOverTheBackground) {
 class CheckerRender : public testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("orvanta_render_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("orvanta_render_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
@@ -152,8 +153,8 @@ TEST_F(CheckerRender, WritesAPictureOfEachSegmentAndAPageOfThemAll) {
                                    " \"0x1a000002\": \"<duration=2>Short<wait=3>Never shown\"\n"
                                    "}\n");
     const std::filesystem::path pictures = folder / "page";
-    EXPECT_EQ(runCheck({"--render=" + pictures.string(), "--display=640x360", "--ini=" + write("Orvanta.ini", ""),
-                        file},
+    EXPECT_EQ(runCheck({"--render=" + pictures.string(), "--display=640x360",
+                        "--ini=" + write("Orvanta.ini", ""), file},
                        out, err),
               1);
     EXPECT_NE(err.find("wrote 6 pictures and index.html"), std::string::npos) << err;
@@ -162,9 +163,9 @@ TEST_F(CheckerRender, WritesAPictureOfEachSegmentAndAPageOfThemAll) {
     for (const auto& item : std::filesystem::directory_iterator(pictures))
         names.push_back(item.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".._outside-1.png", "0x1a000001-1.png", "0x1a000001-2.png",
-                                               "0x1a000002-1.png", "0x1a000002-2.png", "_b_-1.png",
-                                               "index.html"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{".._outside-1.png", "0x1a000001-1.png", "0x1a000001-2.png",
+                                        "0x1a000002-1.png", "0x1a000002-2.png", "_b_-1.png", "index.html"}));
     EXPECT_FALSE(std::filesystem::exists(folder / "outside-1.png"));
 
     RgbImage picture;
