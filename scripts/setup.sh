@@ -50,7 +50,7 @@ PACKAGES=(
     wine wine32:i386 xvfb xauth libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
     libxbyak-dev cmake ninja-build googletest
     clang libclang-rt-14-dev llvm
-    libbenchmark-dev nlohmann-json3-dev libfribidi-dev libfribidi-bin libharfbuzz-bin
+    libbenchmark-dev nlohmann-json3-dev libfribidi-dev libfribidi-bin libharfbuzz-bin libstb-dev chromium
     fonts-dejavu-core python3 pkg-config dpkg-dev xz-utils ca-certificates mount
 )
 

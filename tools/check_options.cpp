@@ -27,9 +27,18 @@ const char* const kCheckUsage =
     "  --max-lines=N          lines per subtitle (2)\n"
     "  --max-line-chars=N     characters per line (42)\n"
     "  --max-cps=F            characters per second of reading (17)\n"
-    "  --min-seconds=F        shortest time a segment is on screen (1)\n";
+    "  --min-seconds=F        shortest time a segment is on screen (1)\n"
+    "  --render=DIR           draw every segment as the plug-in does into DIR/KEY-N.png,\n"
+    "                         with DIR/index.html, a page of them all with the findings\n"
+    "  --ini=FILE             draw in the look of this Orvanta.ini (colours, padding,\n"
+    "                         position, outline, shadow, alignment, scale)\n"
+    "  --background=RRGGBB    what the subtitle is drawn over: a colour (808080),\n"
+    "  --background=FILE.png  or a game screenshot, scaled to the display\n"
+    "  --full-frame           draw the whole display, not a band around the subtitle\n";
 
 namespace {
+
+constexpr int kMaxRenderedSide = 16384;
 
 bool readDouble(std::string_view text, double& out) {
     const std::string terminated(text);
@@ -92,6 +101,18 @@ bool parseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
             ok = !value.empty();
         } else if (name == "--scale" && hasValue) {
             ok = readDouble(value, options.fontScale) && options.fontScale > 0 && options.fontScale <= 100;
+            options.scaleGiven = true;
+        } else if (name == "--render" && hasValue) {
+            options.renderDir = value;
+            ok = !value.empty();
+        } else if (name == "--ini" && hasValue) {
+            options.iniPath = value;
+            ok = !value.empty();
+        } else if (name == "--background" && hasValue) {
+            options.background = value;
+            ok = !value.empty();
+        } else if (arg == "--full-frame") {
+            options.fullFrame = true;
         } else if (name == "--display" && hasValue) {
             ok = readSize(value, options.displayWidth, options.displayHeight);
         } else if (name == "--max-lines" && hasValue) {
@@ -122,6 +143,11 @@ bool parseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
     }
     if (options.glyphs && options.fontPath.empty()) {
         problem = "--glyphs needs --font";
+        return false;
+    }
+    if (!options.renderDir.empty() &&
+        (options.displayWidth > kMaxRenderedSide || options.displayHeight > kMaxRenderedSide)) {
+        problem = "--render draws displays up to " + std::to_string(kMaxRenderedSide) + " pixels on a side";
         return false;
     }
     return true;

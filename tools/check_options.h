@@ -21,9 +21,16 @@ struct CheckOptions {
     double minSegmentSeconds = 1.0;        // --min-seconds=
 
     // The drawn look, as the settings record's defaults have it.
-    double fontScale = 1.0;   // --scale=
+    double fontScale = 1.0;  // --scale=
+    bool scaleGiven = false;
     int displayWidth = 1920;  // --display=WxH
     int displayHeight = 1080;
+
+    // Pictures of the subtitles as drawn.
+    std::string renderDir;   // --render=: write them here when set
+    std::string iniPath;     // --ini=: the look of this Orvanta.ini
+    std::string background;  // --background=: RRGGBB or a PNG file; mid grey when empty
+    bool fullFrame = false;  // --full-frame
 };
 
 // Fills `options` from the arguments after the program name. False with a

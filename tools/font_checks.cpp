@@ -12,13 +12,13 @@
 #include "overlay/font_file_check.h"
 #include "overlay/line_layout.h"
 #include "overlay/paragraph_typesetter.h"
+#include "overlay/subtitle_font.h"
 #include "subtitles/subtitle_core.h"
 #include "text_checks.h"
 #include "utf8_text.h"
 
 namespace {
 
-constexpr float kFontLoadSize = 30.0f;  // as the plug-in loads subtitles.ttf
 constexpr std::size_t kMeasuresPerFrame = 512;
 
 void completeTextureRequests() {
@@ -87,10 +87,7 @@ bool FontMeasurer::load(std::string bytes, std::string& problem) {
     fontBytes = std::move(bytes);
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context);
-    ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
-    font = ImGui::GetIO().Fonts->AddFontFromMemoryTTF(fontBytes.data(), static_cast<int>(fontBytes.size()),
-                                                      kFontLoadSize, &config);
+    font = addSubtitleFont(*ImGui::GetIO().Fonts, fontBytes);
     ImGui::SetCurrentContext(previous);
     if (font == nullptr) problem = "Dear ImGui could not load it";
     return font != nullptr;

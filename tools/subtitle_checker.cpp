@@ -104,6 +104,8 @@ CheckOutcome checkSubtitleBytes(std::string_view bytes, const CheckOptions& opti
             appendGlyphs(pair, outcome.language, *measurer, outcome.visual);
     }
 
+    if (!options.renderDir.empty()) outcome.pairs = std::move(pairs);
+
     if (heardLog != nullptr) {
         SubtitleEngine engine;
         engine.scan(bytes);
@@ -112,7 +114,8 @@ CheckOutcome checkSubtitleBytes(std::string_view bytes, const CheckOptions& opti
     return outcome;
 }
 
-int runCheck(const std::vector<std::string>& arguments, std::string& out, std::string& err) {
+int runCheck(const std::vector<std::string>& arguments, std::string& out, std::string& err,
+             const RenderProgress& progress) {
     CheckOptions options;
     bool help = false;
     std::string problem;
@@ -139,13 +142,13 @@ int runCheck(const std::vector<std::string>& arguments, std::string& out, std::s
     std::vector<Diagnostic> fontDiagnostics;
     FontMeasurer measurer;
     bool measuring = false;
+    std::string fontBytes;
     if (!options.fontPath.empty()) {
-        std::string fontBytes;
         if (!readSubtitleFile(options.fontPath, fontBytes)) {
             err += "orvanta-check: cannot read " + options.fontPath + "\n";
             return 2;
         }
-        measuring = measurer.load(std::move(fontBytes), problem);
+        measuring = measurer.load(fontBytes, problem);
         if (!measuring)
             fontDiagnostics.push_back(Diagnostic{options.fontPath, 1, 1, Severity::Error,
                                                  "this font cannot be used (" + problem +
@@ -155,6 +158,15 @@ int runCheck(const std::vector<std::string>& arguments, std::string& out, std::s
 
     CheckOutcome outcome = checkSubtitleBytes(bytes, options, measuring ? &measurer : nullptr,
                                               options.heardPath.empty() ? nullptr : &heardLog);
+    std::string rendered;
+    if (!options.renderDir.empty()) {
+        const RenderInput input{bytes, &outcome.pairs, outcome.order, outcome.findings,
+                                measuring ? &fontBytes : nullptr};
+        if (!renderSubtitlePages(options, input, progress, rendered, problem)) {
+            err += "orvanta-check: " + problem + "\n";
+            return 2;
+        }
+    }
     std::vector<Diagnostic> diagnostics = placeFindings(options.file, bytes, std::move(outcome.findings));
     diagnostics.insert(diagnostics.end(), fontDiagnostics.begin(), fontDiagnostics.end());
     if (measuring && outcome.order == TextOrder::Unicode && !outcome.language.empty())
@@ -180,5 +192,6 @@ int runCheck(const std::vector<std::string>& arguments, std::string& out, std::s
                   ", " + counted(counts[1], "warning", "warnings") + ", " +
                   counted(counts[0], "note", "notes") + "\n";
     }
+    err += rendered;
     return counts[static_cast<int>(Severity::Error)] > 0 ? 1 : 0;
 }

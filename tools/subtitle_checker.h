@@ -9,7 +9,9 @@
 
 #include "check_options.h"
 #include "check_report.h"
+#include "file_checks.h"
 #include "overlay/text_display.h"
+#include "subtitle_render.h"
 
 class FontMeasurer;
 
@@ -17,9 +19,10 @@ struct CheckOutcome {
     std::vector<Finding> findings;  // in the subtitle file, not yet placed
     std::size_t entries = 0;        // entries in the table the plug-in builds
     TextOrder order = TextOrder::Basic;
-    std::string language;        // the file's language (text_language.h)
-    std::string visual;          // KEY<TAB>text lines, with --visual, and KEY<TAB>[glyphs] with --glyphs
-    std::vector<Finding> heard;  // in the voice-line log
+    std::string language;            // the file's language (text_language.h)
+    std::string visual;              // KEY<TAB>text lines, with --visual, and KEY<TAB>[glyphs] with --glyphs
+    std::vector<Finding> heard;      // in the voice-line log
+    std::vector<CheckedPair> pairs;  // every pair in file order, with --render
 };
 
 // Checks the file's bytes; `measurer` (may be null) measures with a loaded
@@ -29,5 +32,7 @@ CheckOutcome checkSubtitleBytes(std::string_view bytes, const CheckOptions& opti
 
 // The whole program: arguments after the program name in, standard output and
 // standard error out; returns the exit status (0 no error, 1 errors, 2 usage
-// or file error).
-int runCheck(const std::vector<std::string>& arguments, std::string& out, std::string& err);
+// or file error). With --render, `progress` (may be empty) hears how far the
+// drawing is while it works.
+int runCheck(const std::vector<std::string>& arguments, std::string& out, std::string& err,
+             const RenderProgress& progress = {});

@@ -9,26 +9,15 @@
 
 #include "config/subtitle_settings.h"
 #include "overlay/font_file_check.h"
+#include "overlay/subtitle_font.h"
 #include "platform/dll_path.h"
 #include "platform/log.h"
 
 namespace {
 
-constexpr float kFontLoadSize = 30.0f;
-// Every code point of the basic plane; glyphs are rasterised when first drawn.
-constexpr ImWchar kFontRanges[] = {0x0000, 0xFFFF, 0x0000};
 // Above the largest real fonts (about 25 MB); keeps a stray huge file out of
 // the game's 32-bit address space, where it is held twice while loading.
 constexpr long kMaxFontFileSize = 64L * 1024 * 1024;
-
-// Dear ImGui's built-in font, in its scalable form where this Dear ImGui has one.
-template <typename Atlas>
-ImFont* addBuiltInFont(Atlas& atlas) {
-    if constexpr (requires { atlas.AddFontDefaultVector(); })
-        return atlas.AddFontDefaultVector();
-    else
-        return atlas.AddFontDefault();
-}
 
 // subtitles.ttf in the plug-in's folder: everything before the last separator,
 // or the whole path when it has none.
@@ -78,11 +67,7 @@ ImFont* addFontFile(ImFontAtlas& atlas, const std::wstring& path, std::string& p
     problem = readFontFile(path, bytes);
     if (problem.empty()) problem = fontFileProblem(bytes);
     if (!problem.empty()) return nullptr;
-    ImFontConfig config;
-    config.MergeMode = false;
-    config.FontDataOwnedByAtlas = false;  // Dear ImGui takes a copy of its own
-    ImFont* font = atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), kFontLoadSize,
-                                              &config, kFontRanges);
+    ImFont* font = addSubtitleFont(atlas, bytes);
     if (font == nullptr) problem = "Dear ImGui could not load it";
     return font;
 }

@@ -13,6 +13,7 @@ namespace {
 
 std::mutex g_logMutex;
 std::FILE* g_logFile = nullptr;
+std::string* g_captured = nullptr;
 
 }  // namespace
 
@@ -28,6 +29,11 @@ void stopLogFile() {
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logFile) std::fclose(g_logFile);
     g_logFile = nullptr;
+}
+
+void captureLog(std::string* lines) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_captured = lines;
 }
 
 void logMessage(const char* format, ...) {
@@ -53,8 +59,12 @@ void logMessage(const char* format, ...) {
     va_end(again);
 
     std::lock_guard<std::mutex> lock(g_logMutex);
-    std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
-    std::fflush(stdout);
+    if (g_captured) {
+        g_captured->append(line, static_cast<std::size_t>(length));
+    } else {
+        std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
+        std::fflush(stdout);
+    }
     if (g_logFile) {
         std::fwrite(line, 1, static_cast<std::size_t>(length), g_logFile);
         std::fflush(g_logFile);

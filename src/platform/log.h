@@ -10,6 +10,9 @@
 bool startLogFile(const std::string& path);
 // Closes the log file; later lines go to standard output alone.
 void stopLogFile();
+// While `lines` is set, lines are appended to it instead of going to standard
+// output (a tool that reports them its own way); null ends the capture.
+void captureLog(std::string* lines);
 
 // printf-style, with the C99 conversions (%zu) on every platform; one call
 // writes one line (the format carries its own "\n").

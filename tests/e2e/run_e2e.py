@@ -183,9 +183,10 @@ def main():
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--font", required=True)
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--checker", required=True, help="orvanta-check.exe")
     parser.add_argument("-k", dest="only", help="run only the test classes whose name contains this")
     args, _ = parser.parse_known_args()
-    for name in ("demo", "plugin", "wine_run", "font", "artifacts"):
+    for name in ("demo", "plugin", "wine_run", "font", "artifacts", "checker"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     os.makedirs(args.artifacts, exist_ok=True)
     e2e_support.ARGS = args

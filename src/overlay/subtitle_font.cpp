@@ -1,0 +1,26 @@
+#include "overlay/subtitle_font.h"
+
+namespace {
+
+// Every code point of the basic plane; glyphs are rasterised when first drawn.
+constexpr ImWchar kFontRanges[] = {0x0000, 0xFFFF, 0x0000};
+
+template <typename Atlas>
+ImFont* addScalableBuiltInFont(Atlas& atlas) {
+    if constexpr (requires { atlas.AddFontDefaultVector(); })
+        return atlas.AddFontDefaultVector();
+    else
+        return atlas.AddFontDefault();
+}
+
+}  // namespace
+
+ImFont* addBuiltInFont(ImFontAtlas& atlas) { return addScalableBuiltInFont(atlas); }
+
+ImFont* addSubtitleFont(ImFontAtlas& atlas, const std::string& bytes) {
+    ImFontConfig config;
+    config.MergeMode = false;
+    config.FontDataOwnedByAtlas = false;  // Dear ImGui takes a copy of its own
+    return atlas.AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                      kSubtitleFontLoadSize, &config, kFontRanges);
+}
