@@ -6,7 +6,8 @@ namespace {
 
 struct Piece {
     std::string_view logical;
-    bool rightToLeft;
+    std::size_t sourceLine = 0;
+    bool rightToLeft = false;
 };
 
 template <typename Each>
@@ -24,6 +25,7 @@ void forEachLine(std::string_view text, Each&& each) {
 DrawnText layoutDrawnText(const std::string& text, TextOrder order, float maxWidth, const DrawnWidth& width) {
     DrawnText out;
     std::vector<Piece> pieces;
+    std::size_t sourceLine = 0;
     forEachLine(text, [&](std::string_view line) {
         const bool rightToLeft = isRightToLeftLine(line);
         const PieceWidth pieceWidth = [&](std::string_view piece) {
@@ -32,7 +34,8 @@ DrawnText layoutDrawnText(const std::string& text, TextOrder order, float maxWid
         const std::vector<LineSpan> spans = wrapLine(line, maxWidth, pieceWidth);
         out.wrapped = out.wrapped || spans.size() > 1;
         for (const LineSpan& span : spans)
-            pieces.push_back(Piece{line.substr(span.begin, span.end - span.begin), rightToLeft});
+            pieces.push_back(Piece{line.substr(span.begin, span.end - span.begin), sourceLine, rightToLeft});
+        ++sourceLine;
     });
 
     if (!out.wrapped) {
@@ -56,8 +59,8 @@ DrawnText layoutDrawnText(const std::string& text, TextOrder order, float maxWid
     std::size_t i = 0;
     forEachLine(out.text, [&](std::string_view line) {
         const auto begin = static_cast<std::size_t>(line.data() - out.text.data());
-        out.lines.push_back(
-            DrawnLine{begin, begin + line.size(), i < pieces.size() && pieces[i].rightToLeft});
+        const Piece piece = i < pieces.size() ? pieces[i] : Piece{};
+        out.lines.push_back(DrawnLine{begin, begin + line.size(), piece.sourceLine, piece.rightToLeft});
         ++i;
     });
     return out;

@@ -20,7 +20,8 @@ using DrawnWidth = std::function<float(std::string_view drawn)>;
 struct DrawnLine {
     std::size_t begin = 0;  // bytes [begin, end) of DrawnText::text
     std::size_t end = 0;
-    bool rightToLeft = false;  // the direction of the subtitle line it comes from
+    std::size_t sourceLine = 0;  // which line of the subtitle it comes from, from 0
+    bool rightToLeft = false;    // that line's direction
 };
 
 struct DrawnText {
