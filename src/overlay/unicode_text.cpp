@@ -14,9 +14,8 @@
 // A line broken to fit the display (text_wrap.h) is drawn piece by piece,
 // each piece in the direction of the whole line.
 //
-// Not supported: letters
-// without presentation forms (drawn in their isolated shape), scripts that
-// need a real shaping engine.
+// Not supported: letters without presentation forms (drawn in their isolated
+// shape), scripts that need a real shaping engine.
 #include <fribidi/fribidi.h>
 
 #include <climits>
