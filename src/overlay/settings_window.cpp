@@ -63,12 +63,16 @@ void readabilityControls(SubtitleSettings& settings) {
     colourSwatch("Shadow Color", settings.shadowColor);
 }
 
+// On the "Shadow" line: the window keeps its height, and the controls below
+// it their places.
 void alignmentControl(SubtitleSettings& settings) {
     static const char* const kAlignments[] = {"Left", "Centred", "Right", "By direction"};
     constexpr int kCount = static_cast<int>(std::size(kAlignments));
     int chosen = static_cast<int>(settings.textAlign);
     if (chosen < 0 || chosen >= kCount) chosen = 0;
-    if (ImGui::Combo("Text align", &chosen, kAlignments, kCount))
+    ImGui::SameLine(0.0f, 16.0f);
+    ImGui::SetNextItemWidth(100.0f);
+    if (ImGui::Combo("Align", &chosen, kAlignments, kCount))
         settings.textAlign = static_cast<TextAlign>(chosen);
 }
 

@@ -88,13 +88,13 @@ def light_rows(image, left, top, right, bottom):
 class Drawn:
     """A subtitle frame taken apart: its box, its text's ink and its lines."""
 
-    def __init__(self, image):
+    def __init__(self, image, padding_y=-25):
         self.image = image
         self.area = changed_area(image, CLEAR)
         colour = box_colour(image, self.area)
         self.box = bounds(image, self.area, lambda p: p == colour)
         self.ink = bounds(image, self.area, is_light)
-        self.lines = round((self.box[3] - self.box[1] + 25) / LINE_HEIGHT)
+        self.lines = round((self.box[3] - self.box[1] - padding_y) / LINE_HEIGHT)
         # The text block is centred on the box.
         self.text_top = (self.box[1] + self.box[3]) / 2 - self.lines * LINE_HEIGHT / 2
 
@@ -193,9 +193,10 @@ class WrappedLines(RunCheck):
         other = "right" if end == "left" else "left"
         share, _ = drawn.match(words, 0, range(at[end] - 3, at[end] + 4))
         elsewhere, _ = drawn.match(words, 0, range(at[other] - 3, at[other] + 4))
-        print(f"{name}: first words at the {end} end: {share:.3f} of the pixels differ; at the {other} end {elsewhere:.3f}")
-        self.assertLess(share, 0.25, f"{name}: the first words are not at the first line's {end} end")
-        self.assertLess(share * 2, elsewhere, f"{name}: the other end matches about as well")
+        found = f"{name}: {share:.3f} of the first words' pixels differ at the first line's {end} end, " \
+                f"{elsewhere:.3f} at its {other} end"
+        self.assertLess(share, 0.25, found)
+        self.assertLess(share * 2, elsewhere, found)
 
     def test_english_line_broken_to_fit_with_its_first_words_first(self):
         self.assert_ran(self.demo)
@@ -233,9 +234,9 @@ class GlyphsNotCutByTheBox(RunCheck):
             "4:voice=0x%08x" % BASIC_KEYS["english"], "4:png=english_by_direction",
         ], size=SIZE, ini=ini, subtitles=subtitles(BASIC_KEYS)).execute()
 
-    def text_pixels(self, image):
+    def text_pixels(self, image, padding_y):
         """{(x, y): pixel} of the pixels that are neither the clear colour nor the box's."""
-        drawn = Drawn(image)
+        drawn = Drawn(image, padding_y)
         colour = box_colour(image, drawn.area)
         area = drawn.area
         return {(x, y): image.pixel(x, y) for y in range(area.top, area.bottom) for x in range(area.left, area.right)
@@ -248,12 +249,12 @@ class GlyphsNotCutByTheBox(RunCheck):
             self.skipTest("needs the frame of WrappedLines")
         default = read_png(path)
         padded = self.demo.image("descenders")
-        small, large = Drawn(default), Drawn(padded)
-        self.assertLess(small.box[3] - small.box[1], small.ink[3] - small.ink[1], "the default box is lower than the ink")
+        small = Drawn(default)
+        self.assertGreater(small.ink[3], small.box[3], "descenders reach below the default box")
         self.assertGreater(small.light_outside_box(), 50, "descenders drawn outside the default box")
         # The text's pixels: where one frame shows text, so does the other; fully
         # lit pixels are equal, edge pixels differ only by the colour behind them.
-        a, b = self.text_pixels(default), self.text_pixels(padded)
+        a, b = self.text_pixels(default, -25), self.text_pixels(padded, 16)
         self.assertEqual(sorted(a), sorted(b), "the text covers other pixels")
         lit_a = {p for p, c in a.items() if c == (255, 255, 255)}
         lit_b = {p for p, c in b.items() if c == (255, 255, 255)}
@@ -261,8 +262,8 @@ class GlyphsNotCutByTheBox(RunCheck):
         self.assertGreater(len(lit_a), 200)
 
     def test_text_align_by_direction(self):
-        arabic = Drawn(self.demo.image("arabic_by_direction"))
-        english = Drawn(self.demo.image("english_by_direction"))
+        arabic = Drawn(self.demo.image("arabic_by_direction"), 16)
+        english = Drawn(self.demo.image("english_by_direction"), 16)
         for drawn, end, name in ((arabic, 1, "arabic"), (english, 0, "english")):
             self.assertGreaterEqual(drawn.lines, 2, name)
             edges = [drawn.line_ink(i) for i in range(drawn.lines)]

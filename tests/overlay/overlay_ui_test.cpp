@@ -221,7 +221,7 @@ TEST_F(OverlayTest, SettingsWindowSitsTopLeftWithItsControls) {
                              "Font Scale",
                              "Outline",
                              "Shadow",
-                             "Text align",
+                             "Align",
                              "Reset to defaults",
                              "Save to .ini",
                              "Log voice lines",
