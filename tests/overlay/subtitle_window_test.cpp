@@ -86,6 +86,11 @@ TEST_F(SubtitleWindowTest, TextIsClippedToTheDisplayNotTheBox) {
     const ImVec4 clip = w.DrawList->CmdBuffer.back().ClipRect;
     EXPECT_EQ(xyzw(clip), xyzw(ImVec4(0.0f, 0.0f, 1280.0f, 720.0f)));
     EXPECT_EQ(w.DrawList->CmdBuffer.Size, 1) << "the box and its text in one draw call";
+
+    g_subtitleSettings.outlineSize = 2.0f;
+    g_subtitleSettings.shadowEnabled = true;
+    const ImGuiWindow& decorated = draw("gjpqy");
+    EXPECT_EQ(decorated.DrawList->CmdBuffer.Size, 1) << "outline and shadow too";
 }
 
 TEST_F(SubtitleWindowTest, TextAlignLinesUpTheLines) {
