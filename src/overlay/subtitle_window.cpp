@@ -1,11 +1,11 @@
 // The subtitle is broken into lines that fit the display, shaped for Arabic
 // and right-to-left text, measured, and drawn centred on the configured point
-// in a box that fits the text. The lines line up in the text block as "Text
-// align" says (by their left edges unless set otherwise). The shadow and the
-// outline are the same text drawn again, beneath it, into the window's own
-// draw list. Text, outline and shadow are clipped to the display, never to
-// the box: with the default negative padding the box is lower than the text,
-// and the glyphs must not lose their tops or descenders to it.
+// in a box that fits the text. The lines line up in the text block as the
+// record's textAlign says (by their left edges unless set otherwise). The
+// shadow and the outline are the same text drawn again, beneath it, into the
+// window's own draw list. Text, outline and shadow are clipped to the display,
+// never to the box: with the default negative padding the box is lower than
+// the text, and the glyphs must not lose their tops or descenders to it.
 
 #include "overlay/subtitle_window.h"
 
