@@ -5,9 +5,13 @@
 //   NoSubtitle      the frame with nothing to show
 //   Subtitle        a two-line, 200-character Arabic text at font scale 2
 //                   with an outline of 0, 2 (the goal's case) or 4 px, shaped
-//                   and measured once and kept
-//   SubtitleUncached the same with the text shaped and measured every frame
-//                   (a new subtitle window each frame), for comparison
+//                   and measured once and kept; at that scale each line is
+//                   wider than the 1920 px display allows and is broken in two
+//   SubtitleUncached the same with the text broken, shaped and measured every
+//                   frame (a new subtitle window each frame), for comparison
+//   SubtitleWrapped one 200-character Arabic line (no line break of its own)
+//                   with a 2 px outline, broken into lines by the plug-in,
+//                   kept, and (Uncached) broken anew every frame
 //   SettingsWindow  the settings window open, previewing the same text
 //
 // The subtitle font is DejaVu Sans (the stand-in game's), loaded at 30 px.
@@ -60,6 +64,14 @@ std::string arabicSubtitle() {
     return text;
 }
 
+// The same words as one line of about 200 characters.
+std::string arabicLine() {
+    std::string text = arabicSubtitle();
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
 // A headless Dear ImGui with the subtitle font, the look of the benchmark,
 // and a playing line.
 struct Frame {
@@ -79,6 +91,7 @@ struct Frame {
     }
 
     void play() { runtime.start({SubtitleSegment{text, 0.0}}, std::chrono::hours(1)); }
+    void play(const std::string& line) { runtime.start({SubtitleSegment{line, 0.0}}, std::chrono::hours(1)); }
 
     // The runtime's part of a frame, then the subtitle through `window`.
     void run(SubtitleWindow& window) {
@@ -130,6 +143,28 @@ void BM_FrameSubtitleUncached(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_FrameSubtitleUncached)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameSubtitleWrapped(benchmark::State& state) {
+    Frame frame;
+    frame.play(arabicLine());
+    SubtitleWindow window;
+    warmUp(frame, window);
+    for (auto _ : state) frame.imgui.frame([&] { frame.run(window); });
+}
+BENCHMARK(BM_FrameSubtitleWrapped)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameSubtitleWrappedUncached(benchmark::State& state) {
+    Frame frame;
+    frame.play(arabicLine());
+    SubtitleWindow warm;
+    warmUp(frame, warm);
+    for (auto _ : state)
+        frame.imgui.frame([&] {
+            SubtitleWindow window;
+            frame.run(window);
+        });
+}
+BENCHMARK(BM_FrameSubtitleWrappedUncached)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameSettingsWindow(benchmark::State& state) {
     Frame frame;

@@ -13,6 +13,7 @@
 #include "overlay/line_layout.h"
 #include "overlay/paragraph_typesetter.h"
 #include "overlay/subtitle_font.h"
+#include "overlay/subtitle_layout.h"
 #include "subtitles/subtitle_core.h"
 #include "text_checks.h"
 #include "utf8_text.h"
@@ -148,45 +149,87 @@ std::vector<std::string> FontMeasurer::typesetGlyphs(std::string_view text, std:
     return lines;
 }
 
+namespace {
+
+float drawnPixels(const CheckOptions& options) {
+    const SubtitleSettings defaults;
+    return static_cast<float>(defaults.fontSize * options.fontScale);
+}
+
+float lineWidthLimit(const CheckOptions& options) {
+    return subtitleLineWidthLimit(static_cast<float>(options.displayWidth), SubtitleSettings{}.padding.x);
+}
+
+std::string pixelsText(float pixels) { return std::to_string(static_cast<int>(pixels + 0.5f)) + " px"; }
+
+}  // namespace
+
+DrawnText drawnAsPlugin(const std::string& segmentText, const CheckOptions& options, TextOrder order,
+                        FontMeasurer& measurer) {
+    const float pixels = drawnPixels(options);
+    return layoutDrawnText(segmentText, order, lineWidthLimit(options),
+                           [&](std::string_view drawn) { return measurer.measure(drawn, pixels).x; });
+}
+
 void checkFontFit(const CheckedPair& pair, const CheckOptions& options, TextOrder order,
                   std::string_view language, FontMeasurer& measurer, std::vector<Finding>& findings) {
     const SubtitleSettings defaults;
-    const auto pixels = static_cast<float>(defaults.fontSize * options.fontScale);
+    const float pixels = drawnPixels(options);
+    const float limit = lineWidthLimit(options);
     const std::vector<SubtitleSegment> segments =
         SubtitleEngine::parseSegments(SubtitleEngine::stripTags(pair.value));
     std::set<char32_t> reported;
     std::string absentList;
     std::size_t absentCount = 0;
-    bool sizeReported = false;
+    bool tallReported = false;
     for (std::size_t j = 0; j < segments.size(); ++j) {
-        const std::string drawn = displayText(segments[j].text, order);
-        const std::vector<char32_t> absent = order == TextOrder::Unicode
-                                                 ? measurer.missingTypeset(segments[j].text, language)
-                                                 : measurer.missing(drawn);
+        const std::string& text = segments[j].text;
+        const DrawnText drawn = drawnAsPlugin(text, options, order, measurer);
+        const std::vector<char32_t> absent = order == TextOrder::Unicode ? measurer.missingTypeset(text, language)
+                                                                         : measurer.missing(drawn.text);
         for (const char32_t c : absent) {
             if (!reported.insert(c).second) continue;
             ++absentCount;
             if (absentCount <= 8) absentList += (absentList.empty() ? "" : ", ") + codePointName(c);
         }
-        if (sizeReported) continue;
-        const ImVec2 text = measurer.measure(drawn, pixels);
-        const float width = text.x + defaults.padding.x;
-        const float height = text.y + defaults.padding.y;
-        const std::string where = segments.size() == 1 ? "the text" : "segment " + std::to_string(j + 1);
-        if (width > static_cast<float>(options.displayWidth)) {
-            findings.push_back(Finding{pair.place.valueStart, Severity::Error,
-                                       where + " is " + std::to_string(static_cast<int>(width + 0.5f)) +
-                                           " px wide at " + formatSeconds(pixels) + " px, wider than the " +
-                                           std::to_string(options.displayWidth) + " px display",
-                                       "too-wide"});
-            sizeReported = true;
-        } else if (height > static_cast<float>(options.displayHeight)) {
-            findings.push_back(Finding{pair.place.valueStart, Severity::Error,
-                                       where + " is " + std::to_string(static_cast<int>(height + 0.5f)) +
-                                           " px high at " + formatSeconds(pixels) + " px, higher than the " +
-                                           std::to_string(options.displayHeight) + " px display",
-                                       "too-tall"});
-            sizeReported = true;
+        const std::string segment = segments.size() == 1 ? "the text" : "segment " + std::to_string(j + 1);
+        if (drawn.wrapped) {
+            std::vector<std::size_t> pieces;  // drawn lines per line of the text
+            for (const DrawnLine& line : drawn.lines) {
+                if (line.sourceLine >= pieces.size()) pieces.resize(line.sourceLine + 1);
+                ++pieces[line.sourceLine];
+            }
+            std::size_t begin = 0;
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                std::size_t end = text.find('\n', begin);
+                if (end == std::string::npos) end = text.size();
+                const std::string_view line = std::string_view(text).substr(begin, end - begin);
+                begin = end + 1;
+                if (pieces[k] < 2) continue;
+                const float width =
+                    measurer.measure(displayLine(line, order, isRightToLeftLine(line)), pixels).x;
+                const std::string where =
+                    pieces.size() == 1 ? segment : "line " + std::to_string(k + 1) + " of " + segment;
+                findings.push_back(Finding{pair.place.valueStart, Severity::Note,
+                                           where + " is " + pixelsText(width) + " wide at " +
+                                               formatSeconds(pixels) + " px, wider than the " +
+                                               pixelsText(limit) + " a " +
+                                               std::to_string(options.displayWidth) +
+                                               " px display leaves for a line: the plug-in breaks it into " +
+                                               std::to_string(pieces[k]) + " lines",
+                                           "too-wide"});
+            }
+        }
+        if (tallReported) continue;
+        const float height = measurer.measure(drawn.text, pixels).y + defaults.padding.y;
+        if (height > static_cast<float>(options.displayHeight)) {
+            findings.push_back(
+                Finding{pair.place.valueStart, Severity::Error,
+                        segment + " is " + pixelsText(height) + " high at " + formatSeconds(pixels) + " px" +
+                            (drawn.wrapped ? " as the plug-in breaks its lines" : "") + ", higher than the " +
+                            std::to_string(options.displayHeight) + " px display",
+                        "too-tall"});
+            tallReported = true;
         }
     }
     if (absentCount == 0) return;

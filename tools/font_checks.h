@@ -1,9 +1,10 @@
 #pragma once
 // Lines measured as the plug-in draws them: with Dear ImGui's own font code,
-// the subtitle font at its drawn size, after shaping. Reports lines wider or
-// taller than the display and characters the font has no glyph for: in the
-// Unicode text mode those HarfBuzz's shaping leaves as .notdef, so a letter
-// the font draws only through its OpenType tables is not missing.
+// the subtitle font at its drawn size, after shaping, broken where the
+// plug-in breaks lines too wide for the display. Reports those lines (a
+// note), text taller than the display and characters the font has no glyph
+// for: in the Unicode text mode those HarfBuzz's shaping leaves as .notdef,
+// so a letter the font draws only through its OpenType tables is not missing.
 
 #include <imgui.h>
 
@@ -16,6 +17,7 @@
 #include "check_report.h"
 #include "file_checks.h"
 #include "overlay/shaping_font.h"
+#include "overlay/drawn_lines.h"
 #include "overlay/text_display.h"
 
 // A Dear ImGui context of its own holding one font. Needs no GPU.
@@ -49,6 +51,11 @@ private:
     bool inFrame = false;
     std::size_t measured = 0;
 };
+
+// A segment's text as the plug-in draws it at the checked scale on the checked
+// display, with the default padding: its lines broken to fit, shaped.
+DrawnText drawnAsPlugin(const std::string& segmentText, const CheckOptions& options, TextOrder order,
+                        FontMeasurer& measurer);
 
 // Measures each segment of the pair's text as the plug-in draws it;
 // `language` is the file's (text_language.h), for the Unicode text mode.

@@ -11,10 +11,14 @@
 
 namespace {
 
-void appendVisual(const CheckedPair& pair, TextOrder order, std::string& out) {
+// With a font, the lines as the plug-in breaks them to fit the display.
+void appendVisual(const CheckedPair& pair, const CheckOptions& options, TextOrder order,
+                  FontMeasurer* measurer, std::string& out) {
     for (const SubtitleSegment& segment :
          SubtitleEngine::parseSegments(SubtitleEngine::stripTags(pair.value))) {
-        const std::string drawn = displayText(segment.text, order);
+        const std::string drawn = measurer != nullptr
+                                      ? drawnAsPlugin(segment.text, options, order, *measurer).text
+                                      : displayText(segment.text, order);
         for (std::size_t begin = 0; begin <= drawn.size();) {
             std::size_t end = drawn.find('\n', begin);
             if (end == std::string::npos) end = drawn.size();
@@ -96,10 +100,15 @@ CheckOutcome checkSubtitleBytes(std::string_view bytes, const CheckOptions& opti
         if (!pair.wins) continue;
         ++outcome.entries;
         if (pair.key == kTextOrderKey || pair.key == kLanguageKey) continue;
-        checkSubtitleText(bytes, pair, options, outcome.order, outcome.findings);
+        DrawnLineCount drawnLines;
+        if (measurer != nullptr)
+            drawnLines = [&](const std::string& text) {
+                return drawnAsPlugin(text, options, outcome.order, *measurer).lines.size();
+            };
+        checkSubtitleText(bytes, pair, options, outcome.order, outcome.findings, drawnLines);
         if (measurer != nullptr)
             checkFontFit(pair, options, outcome.order, outcome.language, *measurer, outcome.findings);
-        if (options.visual) appendVisual(pair, outcome.order, outcome.visual);
+        if (options.visual) appendVisual(pair, options, outcome.order, measurer, outcome.visual);
         if (options.glyphs && measurer != nullptr)
             appendGlyphs(pair, outcome.language, *measurer, outcome.visual);
     }

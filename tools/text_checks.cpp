@@ -62,8 +62,14 @@ bool isExtendedLetter(char32_t c) { return isArabicLetter(c) && !(c >= 0x0620 &&
 class TextChecker {
 public:
     TextChecker(std::string_view file, const CheckedPair& checked, const CheckOptions& thresholds,
-                TextOrder mode, std::vector<Finding>& out)
-        : bytes(file), pair(checked), raw(checked.value), options(thresholds), order(mode), findings(out) {}
+                TextOrder mode, std::vector<Finding>& out, const DrawnLineCount& drawnLineCount)
+        : bytes(file),
+          pair(checked),
+          raw(checked.value),
+          options(thresholds),
+          order(mode),
+          findings(out),
+          drawnLines(drawnLineCount) {}
 
     void run() {
         hasTag = findDurationTag();
@@ -279,10 +285,12 @@ private:
                 }
                 begin = end + 1;
             }
-            if (lines > options.maxLines)
+            const std::size_t drawn = drawnLines ? drawnLines(segments[j].text) : lines;
+            if (drawn > options.maxLines)
                 add(segmentStarts[j], Severity::Warning,
-                    segmentLabel(j) + " has " + std::to_string(lines) + " lines, over " +
-                        std::to_string(options.maxLines),
+                    segmentLabel(j) + " has " + std::to_string(drawn) + " lines" +
+                        (drawn != lines ? " as the plug-in breaks its lines to fit the display" : "") +
+                        ", over " + std::to_string(options.maxLines),
                     "too-many-lines");
         }
     }
@@ -334,6 +342,7 @@ private:
     const CheckOptions& options;
     TextOrder order;
     std::vector<Finding>& findings;
+    const DrawnLineCount& drawnLines;
 
     bool hasTag = false;
     std::size_t tagStart = 0, tagEnd = 0;
@@ -357,6 +366,6 @@ std::string formatSeconds(double seconds) {
 }
 
 void checkSubtitleText(std::string_view bytes, const CheckedPair& pair, const CheckOptions& options,
-                       TextOrder order, std::vector<Finding>& findings) {
-    TextChecker(bytes, pair, options, order, findings).run();
+                       TextOrder order, std::vector<Finding>& findings, const DrawnLineCount& drawnLines) {
+    TextChecker(bytes, pair, options, order, findings, drawnLines).run();
 }

@@ -94,6 +94,20 @@ public:
         return value;
     }
 
+    // One of `count` choices, written as a whole number from 0.
+    int choice(const char* key, int count, int fallback) const {
+        const std::optional<std::string> text = stored(key);
+        if (!text) return fallback;
+        int value = 0;
+        const char* end = text->data() + text->size();
+        const auto [stop, error] = std::from_chars(text->data(), end, value);
+        if (error != std::errc() || stop != end || value < 0 || value >= count)
+            return rejected(key, *text,
+                            ("is not a whole number from 0 to " + std::to_string(count - 1)).c_str(),
+                            fallback);
+        return value;
+    }
+
 private:
     // The key's stored text, or nothing when the file lacks the key or its section.
     std::optional<std::string> stored(const char* key) const {
@@ -145,6 +159,7 @@ void readSettings(const inih::INIReader& ini, SubtitleSettings& s) {
     s.shadowColor.w = read.number("ShadowColorA", defaults.shadowColor.w);
     s.toggleKey = read.keyCode("ToggleKey", defaults.toggleKey);
     s.logVoiceLines = read.flag("LogVoiceLines", defaults.logVoiceLines);
+    s.textAlign = static_cast<TextAlign>(read.choice("TextAlign", 4, static_cast<int>(defaults.textAlign)));
 }
 
 void insertSettings(inih::INIReader& ini, const SubtitleSettings& s) {
@@ -174,6 +189,7 @@ void insertSettings(inih::INIReader& ini, const SubtitleSettings& s) {
     ini.InsertEntry<float>(kSection, "ShadowColorA", s.shadowColor.w);
     ini.InsertEntry<int>(kSection, "ToggleKey", s.toggleKey);
     ini.InsertEntry<bool>(kSection, "LogVoiceLines", s.logVoiceLines);
+    ini.InsertEntry<int>(kSection, "TextAlign", static_cast<int>(s.textAlign));
 }
 
 bool existsAsFile(const std::string& path) {

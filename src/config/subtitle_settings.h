@@ -4,6 +4,13 @@
 
 #include <imgui.h>
 
+// How the drawn lines of a subtitle line up in the text block: by their left
+// edges (the look subtitles always had), centred, by their right edges, or
+// each by the direction of the subtitle line it comes from (right for a line
+// whose first strong character is right to left, else left). Stored in
+// Orvanta.ini as 0 to 3.
+enum class TextAlign { Left = 0, Centre = 1, Right = 2, ByDirection = 3 };
+
 struct SubtitleSettings {
     ImVec2 position{960.0f, 980.0f};
     ImVec2 padding{8.0f, -25.0f};
@@ -19,6 +26,7 @@ struct SubtitleSettings {
     ImVec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
     bool shadowEnabled = false;
     ImVec4 shadowColor{0.0f, 0.0f, 0.0f, 0.6f};
+    TextAlign textAlign = TextAlign::Left;
     int toggleKey = 112;  // Windows virtual-key code of the settings key (F1)
     // For translators: each voice line taken from the queue goes to Orvanta-voicelines.log.
     bool logVoiceLines = false;

@@ -7,6 +7,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <iterator>
+
 #include "config/subtitle_settings.h"
 #include "overlay/subtitle_layout.h"
 #include "platform/version.h"
@@ -38,6 +40,7 @@ void resetToDefaults(const ImGuiIO& io) {
     settings.shadowEnabled = defaults.shadowEnabled;
     settings.shadowColor = defaults.shadowColor;
     settings.toggleKey = defaults.toggleKey;
+    settings.textAlign = defaults.textAlign;
 }
 
 // "Subtitle font" only names a stand-in: with subtitles.ttf loaded, "yes" says it all.
@@ -58,6 +61,19 @@ void readabilityControls(SubtitleSettings& settings) {
     colourSwatch("Outline Color", settings.outlineColor);
     ImGui::Checkbox("Shadow", &settings.shadowEnabled);
     colourSwatch("Shadow Color", settings.shadowColor);
+}
+
+// On the "Shadow" line: the window keeps its height, and the controls below
+// it their places.
+void alignmentControl(SubtitleSettings& settings) {
+    static const char* const kAlignments[] = {"Left", "Centred", "Right", "By direction"};
+    constexpr int kCount = static_cast<int>(std::size(kAlignments));
+    int chosen = static_cast<int>(settings.textAlign);
+    if (chosen < 0 || chosen >= kCount) chosen = 0;
+    ImGui::SameLine(0.0f, 16.0f);
+    ImGui::SetNextItemWidth(100.0f);
+    if (ImGui::Combo("Align", &chosen, kAlignments, kCount))
+        settings.textAlign = static_cast<TextAlign>(chosen);
 }
 
 void translatorLines(TranslatorStatus& status, TextOrder order) {
@@ -117,6 +133,7 @@ SettingsWindowRequests drawSettingsWindow(const SettingsWindowModel& model) {
 
     ImGui::SliderFloat("Font Scale", &settings.fontScale, 0.5f, 4.0f, "%.3f");
     readabilityControls(settings);
+    alignmentControl(settings);
     if (ImGui::Button("Reset to defaults")) resetToDefaults(io);
     ImGui::Separator();
 

@@ -15,12 +15,19 @@ struct SubtitleBox {
     ImVec2 size;    // whole pixels, at least the minimum window size
 };
 
+// The widest a drawn line of a subtitle may be: the display's width less a
+// margin of 5 % of that width on each side, less the box's horizontal padding
+// where it is positive. No limit (infinity) while there is no display.
+float subtitleLineWidthLimit(float displayWidth, float paddingX);
+
 // The automatic subtitle centre: the middle of the display, 100 px above its bottom.
 ImVec2 autoSubtitlePosition(ImVec2 displaySize);
 
-// The box for a text of `textSize` centred on `centre`. Where the box would
-// lie partly outside the display it is moved the least distance that brings
-// it inside; where it is larger than the display it is centred on it. An
-// axis of the display that is 0 (no display yet) does not constrain.
+// The box for a text of `textSize` centred on `centre`; the text is centred
+// in the box and may stick out of it (a negative padding). Where the box or
+// its text would lie partly outside the display, the box is moved the least
+// distance that brings both inside; where either is larger than the display
+// the box is centred on it. An axis of the display that is 0 (no display yet)
+// does not constrain.
 SubtitleBox layoutSubtitleBox(ImVec2 textSize, ImVec2 padding, ImVec2 centre, ImVec2 minWindowSize,
                               ImVec2 displaySize);

@@ -1,14 +1,17 @@
-// The subtitle is shaped for Arabic and right-to-left text, measured, and
-// drawn centred on the configured point in a box that fits the text. Lines
-// are not centred one by one. The shadow and the outline are the same text
-// drawn again, beneath it, into the window's own draw list, clipped to the
-// display rather than to the box: together with the text they make one draw
-// call after the box's.
+// The subtitle is broken into lines that fit the display, shaped for Arabic
+// and right-to-left text, measured, and drawn centred on the configured point
+// in a box that fits the text. The lines line up in the text block as the
+// record's textAlign says (by their left edges unless set otherwise). The
+// shadow and the outline are the same text drawn again, beneath it, into the
+// window's own draw list. Text, outline and shadow are clipped to the display,
+// never to the box: with the default negative padding the box is lower than
+// the text, and the glyphs must not lose their tops or descenders to it.
 
 #include "overlay/subtitle_window.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "config/subtitle_settings.h"
 #include "overlay/subtitle_layout.h"
@@ -43,11 +46,12 @@ void popSubtitleFont(bool pushed) {
     ImGui::PopFont();
 }
 
-void drawTextAt(ImDrawList* drawList, ImVec2 at, ImU32 colour, const std::string& text) {
-    drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, colour, text.c_str());
+void drawTextAt(ImDrawList* drawList, ImVec2 at, ImU32 colour, std::string_view text) {
+    drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, colour, text.data(),
+                      text.data() + text.size());
 }
 
-void drawShadow(ImDrawList* drawList, ImVec2 origin, const std::string& text) {
+void drawShadow(ImDrawList* drawList, ImVec2 origin, std::string_view text) {
     const SubtitleSettings& settings = g_subtitleSettings;
     if (!settings.shadowEnabled) return;
     const float offset = std::round(kShadowOffset * settings.fontScale);
@@ -57,7 +61,7 @@ void drawShadow(ImDrawList* drawList, ImVec2 origin, const std::string& text) {
 
 // The text in the outline colour around each of 8 directions, on as many rings
 // as the outline's width needs.
-void drawOutline(ImDrawList* drawList, ImVec2 origin, const std::string& text) {
+void drawOutline(ImDrawList* drawList, ImVec2 origin, std::string_view text) {
     const SubtitleSettings& settings = g_subtitleSettings;
     const float width = std::min(settings.outlineSize, kMaxOutline);
     const float radius = width * settings.fontScale;
@@ -76,45 +80,88 @@ void drawOutline(ImDrawList* drawList, ImVec2 origin, const std::string& text) {
 
 }  // namespace
 
-const std::string& SubtitleWindow::shapedText(const std::string& text, TextOrder order) {
-    if (!shapedValid || order != rawOrder || text != rawText) {
-        rawText = text;
-        rawOrder = order;
-        shaped = displayText(text, order);
-        shapedValid = true;
-        measuredValid = false;
-    }
-    return shaped;
+void SubtitleWindow::update(const std::string& text, TextOrder order, float widthLimit) {
+    ImFont* currentFont = ImGui::GetFont();
+    const float currentSize = ImGui::GetFontSize();
+    if (valid && text == rawText && order == rawOrder && currentFont == font && currentSize == fontSize &&
+        widthLimit == maxWidth)
+        return;
+    rawText = text;
+    rawOrder = order;
+    font = currentFont;
+    fontSize = currentSize;
+    maxWidth = widthLimit;
+    valid = true;
+
+    const DrawnWidth width = [](std::string_view line) {
+        return ImGui::CalcTextSize(line.data(), line.data() + line.size(), false, -1.0f).x;
+    };
+    drawn = layoutDrawnText(text, order, maxWidth, width);
+    textSize = ImGui::CalcTextSize(drawn.text.c_str(), nullptr, false, -1.0f);
+    lineWidths.clear();
+    if (drawn.lines.size() > 1)
+        for (std::size_t i = 0; i < drawn.lines.size(); ++i) lineWidths.push_back(width(drawn.line(i)));
 }
 
-// The shaped text's size in the font and size pushed now.
-ImVec2 SubtitleWindow::measuredSize() {
-    ImFont* font = ImGui::GetFont();
-    const float fontSize = ImGui::GetFontSize();
-    if (!measuredValid || font != measuredFont || fontSize != measuredFontSize) {
-        measured = ImGui::CalcTextSize(shaped.c_str(), nullptr, false, -1.0f);
-        measuredFont = font;
-        measuredFontSize = fontSize;
-        measuredValid = true;
+// Empty when every line starts at the block's left edge.
+void SubtitleWindow::lineOffsets(std::vector<float>& offsets) const {
+    offsets.clear();
+    const TextAlign align = g_subtitleSettings.textAlign;
+    if (lineWidths.empty() || align == TextAlign::Left) return;
+    bool any = false;
+    for (std::size_t i = 0; i < lineWidths.size(); ++i) {
+        const float room = textSize.x - lineWidths[i];
+        float offset = 0.0f;
+        if (align == TextAlign::Centre) offset = std::floor(room * 0.5f);
+        if (align == TextAlign::Right || (align == TextAlign::ByDirection && drawn.lines[i].rightToLeft))
+            offset = room;
+        offsets.push_back(offset);
+        any = any || offset != 0.0f;
     }
-    return measured;
+    if (!any) offsets.clear();
+}
+
+// Lines that all start at the left edge are drawn as one text, as Dear ImGui
+// lays out several lines; otherwise line by line, the same distance apart.
+void SubtitleWindow::drawText(ImDrawList* drawList, ImVec2 origin) const {
+    std::vector<float> offsets;
+    lineOffsets(offsets);
+    if (offsets.empty()) {
+        drawShadow(drawList, origin, drawn.text);
+        drawOutline(drawList, origin, drawn.text);
+        ImGui::TextUnformatted(drawn.text.data(), drawn.text.data() + drawn.text.size());
+        return;
+    }
+    std::vector<ImVec2> at;
+    float y = std::trunc(origin.y);
+    for (const float offset : offsets) {
+        at.emplace_back(origin.x + offset, y);
+        y += ImGui::GetFontSize();
+    }
+    for (std::size_t i = 0; i < at.size(); ++i) drawShadow(drawList, at[i], drawn.line(i));
+    for (std::size_t i = 0; i < at.size(); ++i) drawOutline(drawList, at[i], drawn.line(i));
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        ImGui::SetCursorScreenPos(at[i]);
+        const std::string_view line = drawn.line(i);
+        ImGui::TextUnformatted(line.data(), line.data() + line.size());
+    }
 }
 
 void SubtitleWindow::draw(const std::string& raw, TextOrder order) {
     if (raw.empty()) return;
-    const std::string& text = shapedText(raw, order);
     const SubtitleSettings& settings = g_subtitleSettings;
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
 
     ImGui::PushStyleColor(ImGuiCol_WindowBg, settings.backgroundColor);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
 
     bool fontPushed = pushSubtitleFont();
-    const ImVec2 textSize = measuredSize();
+    update(raw, order, subtitleLineWidthLimit(display.x, settings.padding.x));
     popSubtitleFont(fontPushed);
 
     const SubtitleBox box = layoutSubtitleBox(textSize, settings.padding, settings.position,
-                                              ImGui::GetStyle().WindowMinSize, ImGui::GetIO().DisplaySize);
+                                              ImGui::GetStyle().WindowMinSize, display);
     ImGui::SetNextWindowPos(box.corner, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(box.size, ImGuiCond_Always);
 
@@ -124,16 +171,9 @@ void SubtitleWindow::draw(const std::string& raw, TextOrder order) {
         const ImVec2 windowSize = ImGui::GetWindowSize();
         ImGui::SetCursorPosX((windowSize.x - textSize.x) * 0.5f);
         ImGui::SetCursorPosY((windowSize.y - textSize.y) * 0.5f);
-        // An outline or a shadow reaches beyond the glyphs: the text is then
-        // clipped to the display, not to the box (one more draw call).
-        const bool decorated = settings.shadowEnabled || settings.outlineSize * settings.fontScale >= 0.5f;
-        if (decorated) ImGui::PushClipRect(ImVec2(0.0f, 0.0f), ImGui::GetIO().DisplaySize, false);
-        ImDrawList* drawList = ImGui::GetWindowDrawList();
-        const ImVec2 origin = ImGui::GetCursorScreenPos();
-        drawShadow(drawList, origin, text);
-        drawOutline(drawList, origin, text);
-        ImGui::TextUnformatted(text.c_str());
-        if (decorated) ImGui::PopClipRect();
+        ImGui::PushClipRect(ImVec2(0.0f, 0.0f), display, false);
+        drawText(ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos());
+        ImGui::PopClipRect();
         popSubtitleFont(fontPushed);
         ImGui::PopStyleColor();
     }

@@ -1,16 +1,20 @@
 #pragma once
 // The subtitle box: a borderless Dear ImGui window that fits the text and is
 // centred on the configured point, kept on the display, drawn in the look of
-// g_subtitleSettings (colours, scale, outline and shadow).
+// g_subtitleSettings (colours, scale, outline and shadow, line alignment).
 // Portable: needs Dear ImGui only.
 //
-// The text is shaped, converted and measured once per change: the result is
-// kept while the text, the text mode, the font and the drawn size stay the same.
+// A line of the subtitle wider than the display allows is broken into lines
+// that fit (drawn_lines.h). The text is broken, shaped, converted and measured
+// once per change: the result is kept while the text, the text mode, the font,
+// the drawn size and the width the display leaves stay the same.
 
 #include <imgui.h>
 
 #include <string>
+#include <vector>
 
+#include "overlay/drawn_lines.h"
 #include "overlay/text_display.h"
 
 class SubtitleWindow {
@@ -20,16 +24,21 @@ public:
     void draw(const std::string& text, TextOrder order);
 
 private:
-    const std::string& shapedText(const std::string& text, TextOrder order);
-    ImVec2 measuredSize();
+    // The kept layout, made anew when what it depends on changed; call with
+    // the subtitle font pushed.
+    void update(const std::string& text, TextOrder order, float maxWidth);
+    // Where each drawn line starts, from the left of the text block.
+    void lineOffsets(std::vector<float>& offsets) const;
+    void drawText(ImDrawList* drawList, ImVec2 origin) const;
 
+    bool valid = false;
     std::string rawText;
     TextOrder rawOrder = TextOrder::Basic;
-    bool shapedValid = false;
-    std::string shaped;
+    ImFont* font = nullptr;
+    float fontSize = 0.0f;
+    float maxWidth = 0.0f;
 
-    bool measuredValid = false;
-    ImFont* measuredFont = nullptr;
-    float measuredFontSize = 0.0f;
-    ImVec2 measured;
+    DrawnText drawn;
+    ImVec2 textSize;
+    std::vector<float> lineWidths;  // each drawn line's width, when there are several
 };

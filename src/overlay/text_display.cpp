@@ -58,3 +58,8 @@ std::string displayText(const std::string& text, TextOrder order) {
     ShapingEngine::render_ref(wide);
     return utf16ToUtf8(wide);
 }
+
+std::string displayLine(std::string_view line, TextOrder order, bool rightToLeft) {
+    if (order == TextOrder::Unicode) return unicodeDisplayLine(line, rightToLeft);
+    return displayText(std::string(line), order);
+}

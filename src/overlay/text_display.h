@@ -32,5 +32,17 @@ std::string utf16ToUtf8(std::wstring_view text);
 // The text as the subtitle window draws it, in the given mode.
 std::string displayText(const std::string& text, TextOrder order);
 
+// One line of text (no line break in it) as drawn in `order`. In the Unicode
+// mode it is laid out in the given direction, so that a piece of a line
+// broken to fit the display keeps the direction of the whole line; the basic
+// mode has no line direction.
+std::string displayLine(std::string_view line, TextOrder order, bool rightToLeft);
+
+// Whether a line (no line break in it) reads right to left: its first strong
+// character is right to left, or it has none and holds Arabic script. The
+// Unicode mode lays the line out in this direction.
+bool isRightToLeftLine(std::string_view line);
+
 // The Unicode mode alone (unicode_text.cpp).
 std::string unicodeDisplayText(const std::string& text);
+std::string unicodeDisplayLine(std::string_view line, bool rightToLeft);

@@ -11,9 +11,11 @@
 // the bidi marks and embeddings, the filler that a ligature leaves) are
 // removed.
 //
-// Not supported: line breaking (a line stays one visual line), letters
-// without presentation forms (drawn in their isolated shape), scripts that
-// need a real shaping engine.
+// A line broken to fit the display (text_wrap.h) is drawn piece by piece,
+// each piece in the direction of the whole line.
+//
+// Not supported: letters without presentation forms (drawn in their isolated
+// shape), scripts that need a real shaping engine.
 #include <fribidi/fribidi.h>
 
 #include <climits>
@@ -62,8 +64,15 @@ void appendUtf8(std::string& out, const FriBidiChar* text, std::size_t count) {
     out += utf16ToUtf8(units);
 }
 
-// One line in visual order, appended to `out`.
-void appendVisualLine(std::string& out, std::string_view line) {
+bool holdsArabicScript(const std::vector<FriBidiChar>& text) {
+    for (const FriBidiChar c : text)
+        if (isArabicScript(c)) return true;
+    return false;
+}
+
+// One line in visual order, appended to `out`. Without a given direction the
+// line takes its own (see isRightToLeftLine).
+void appendVisualLine(std::string& out, std::string_view line, const FriBidiParType* direction = nullptr) {
     std::vector<FriBidiChar> logical = toCodePoints(line);
     if (logical.empty()) return;
     if (logical.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -74,9 +83,8 @@ void appendVisualLine(std::string& out, std::string_view line) {
 
     // The weak directions take the first strong character's direction and
     // fall back to theirs when there is none.
-    bool arabic = false;
-    for (const FriBidiChar c : logical) arabic = arabic || isArabicScript(static_cast<char32_t>(c));
-    FriBidiParType base = arabic ? FRIBIDI_PAR_WRTL : FRIBIDI_PAR_WLTR;
+    FriBidiParType base = holdsArabicScript(logical) ? FRIBIDI_PAR_WRTL : FRIBIDI_PAR_WLTR;
+    if (direction != nullptr) base = *direction;
 
     // fribidi_log2vis shapes (presentation forms, mandatory ligatures,
     // mirroring) and reorders with marks after their base.
@@ -90,6 +98,24 @@ void appendVisualLine(std::string& out, std::string_view line) {
 }
 
 }  // namespace
+
+bool isRightToLeftLine(std::string_view line) {
+    const std::vector<FriBidiChar> text = toCodePoints(line);
+    if (text.empty() || text.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    std::vector<FriBidiCharType> types(text.size());
+    const auto length = static_cast<FriBidiStrIndex>(text.size());
+    fribidi_get_bidi_types(text.data(), length, types.data());
+    const FriBidiParType direction = fribidi_get_par_direction(types.data(), length);
+    if (direction == FRIBIDI_PAR_RTL) return true;
+    return direction != FRIBIDI_PAR_LTR && holdsArabicScript(text);
+}
+
+std::string unicodeDisplayLine(std::string_view line, bool rightToLeft) {
+    std::string out;
+    const FriBidiParType direction = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    appendVisualLine(out, line, &direction);
+    return out;
+}
 
 std::string unicodeDisplayText(const std::string& text) {
     std::string out;

@@ -39,7 +39,7 @@ std::string describe(const SubtitleSettings& s) {
         << " fontSize=" << s.fontSize << " outlineSize=" << s.outlineSize
         << " outlineColor=" << describe(s.outlineColor) << " shadowEnabled=" << s.shadowEnabled
         << " shadowColor=" << describe(s.shadowColor) << " toggleKey=" << s.toggleKey
-        << " logVoiceLines=" << s.logVoiceLines;
+        << " logVoiceLines=" << s.logVoiceLines << " textAlign=" << static_cast<int>(s.textAlign);
     return out.str();
 }
 
@@ -59,6 +59,7 @@ SubtitleSettings sentinel() {
     s.shadowColor = {0.55f, 0.65f, 0.75f, 0.85f};
     s.toggleKey = 0x71;
     s.logVoiceLines = true;
+    s.textAlign = TextAlign::ByDirection;
     return s;
 }
 
@@ -72,7 +73,7 @@ std::string defaultFile() {
         "PaddingX=8",         "PaddingY=-25",       "ShadowColorA=0.6",     "ShadowColorB=0",
         "ShadowColorG=0",     "ShadowColorR=0",     "ShadowEnabled=0",      "SubtitleColorA=1",
         "SubtitleColorB=1",   "SubtitleColorG=1",   "SubtitleColorR=1",     "SubtitleFontScale=1",
-        "SubtitlePosX=960",   "SubtitlePosY=980",   "ToggleKey=112",
+        "SubtitlePosX=960",   "SubtitlePosY=980",   "TextAlign=0",          "ToggleKey=112",
     };
     std::string text;
     for (const auto& line : lines) text += line + kEol;
@@ -116,7 +117,7 @@ TEST_F(IniConfigTest, LoadFallsBackPerKeyAndKeepsAllOnAFileFailure) {
          "SubtitleColorA=0.75\nBackgroundColorR=0.125\nBackgroundColorG=0.375\nBackgroundColorB=0.625\n"
          "BackgroundColorA=0.875\nOutlineSize=9\nOutlineColorR=1\nOutlineColorG=0.5\nOutlineColorB=0.25\n"
          "OutlineColorA=-1\nShadowEnabled=yes\nShadowColorR=0.2\nShadowColorG=0.4\nShadowColorB=0.6\n"
-         "ShadowColorA=0.8\nToggleKey=254\nLogVoiceLines=1\n",
+         "ShadowColorA=0.8\nToggleKey=254\nLogVoiceLines=1\nTextAlign=2\n",
          true,
          [](auto& s) {
              s.autoPosition = false;
@@ -131,6 +132,7 @@ TEST_F(IniConfigTest, LoadFallsBackPerKeyAndKeepsAllOnAFileFailure) {
              s.shadowColor = {0.2f, 0.4f, 0.6f, 0.8f};
              s.toggleKey = 254;
              s.logVoiceLines = true;
+             s.textAlign = TextAlign::Right;
          }},
         {"an older file without the newer keys",
          "[Subtitle]\nAutoPosition=0\nSubtitleFontScale=2\nBackgroundColorA=0\n", true,
@@ -194,6 +196,7 @@ struct UnusableValue {
 
 TEST_F(IniConfigTest, UnusableValuesLoadTheirDefaultAndAreLogged) {
     const std::string bad = " is not a key code from 1 to 254: using the default 112";
+    const std::string notAlign = " is not a whole number from 0 to 3: using the default 0";
     const std::vector<UnusableValue> cases = {
         {"SubtitleFontScale=0", " is not above 0: using the default 1"},
         {"SubtitleFontScale=-0.5", " is not above 0: using the default 1"},
@@ -213,6 +216,10 @@ TEST_F(IniConfigTest, UnusableValuesLoadTheirDefaultAndAreLogged) {
         {"ToggleKey=0x70", bad},
         {"ToggleKey=F2", bad},
         {"ToggleKey=", bad},
+        {"TextAlign=4", notAlign},
+        {"TextAlign=-1", notAlign},
+        {"TextAlign=1.5", notAlign},
+        {"TextAlign=right", notAlign},
     };
     const std::string path = dir.file("Orvanta.ini");
     for (const auto& c : cases) {

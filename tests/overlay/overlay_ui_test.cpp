@@ -221,6 +221,7 @@ TEST_F(OverlayTest, SettingsWindowSitsTopLeftWithItsControls) {
                              "Font Scale",
                              "Outline",
                              "Shadow",
+                             "Align",
                              "Reset to defaults",
                              "Save to .ini",
                              "Log voice lines",
@@ -271,6 +272,7 @@ TEST_F(OverlayTest, ResetToDefaultsRestoresTheLookButNotThePreview) {
     s.shadowColor = ImVec4(0.0f, 1.0f, 0.0f, 1.0f);
     s.toggleKey = VK_F9;
     s.logVoiceLines = true;
+    s.textAlign = TextAlign::Right;
     ImFont* font = s.font;
     overlay.showSubtitle = true;
     overlay.debugOutput = "kept";
@@ -289,6 +291,7 @@ TEST_F(OverlayTest, ResetToDefaultsRestoresTheLookButNotThePreview) {
     EXPECT_FALSE(s.shadowEnabled);
     EXPECT_EQ(xyzw(s.shadowColor), xyzw(ImVec4(0.0f, 0.0f, 0.0f, 0.6f)));
     EXPECT_EQ(s.toggleKey, VK_F1);
+    EXPECT_EQ(s.textAlign, TextAlign::Left);
     EXPECT_TRUE(s.logVoiceLines) << "not a look setting";
     EXPECT_EQ(s.fontSize, 30.0f);
     EXPECT_EQ(s.font, font);
@@ -373,8 +376,9 @@ TEST_F(OverlayTest, AutoPositionFollowsTheDisplayWithTheWindowClosed) {
     EXPECT_NEAR(window->Pos.y + window->Size.y * 0.5f, 800.0f, 0.5f);
 }
 
-// A position off the display (saved on a larger one) or a box wider than the
-// display at the largest font scale: the box is fully on screen, or centred.
+// A position off the display (saved on a larger one), or a line wider than the
+// display at the largest font scale, which is broken to fit: the box is fully
+// on screen.
 TEST_F(OverlayTest, BoxStaysOnTheDisplay) {
     g_subtitleSettings.position = ImVec2(1900.0f, 1000.0f);
     show("Where is everyone?");
@@ -390,7 +394,8 @@ TEST_F(OverlayTest, BoxStaysOnTheDisplay) {
     frame();
     window = HeadlessImGui::submitted("SubtitleOverlay");
     ASSERT_NE(window, nullptr);
-    EXPECT_GT(window->Size.x, 1280.0f);
+    EXPECT_LE(window->Size.x, 1280.0f * 0.9f);
+    EXPECT_GT(window->Size.y, 2.0f * kFontSize * 4.0f) << "several lines";
     EXPECT_NEAR(window->Pos.x + window->Size.x * 0.5f, 640.0f, 0.5f);
     EXPECT_LE(window->Pos.y + window->Size.y, 720.0f);
 }

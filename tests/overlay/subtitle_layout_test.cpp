@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -46,8 +47,27 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"wider than the display", {1400, 120}, {8, 6}, {100, 620}, kDisplay, {-64, 557}, {1408, 126}},
         BoxCase{"taller than the display", {200, 800}, {0, 0}, {640, 620}, kDisplay, {540, -40}, {200, 800}},
         BoxCase{"exactly as wide", {1280, 30}, {0, 0}, {100, 100}, kDisplay, {0, 84}, {1280, 32}},
-        BoxCase{"no display yet", {100, 30}, {0, 0}, {960, 980}, {0, 0}, {910, 964}, {100, 32}}),
+        BoxCase{"no display yet", {100, 30}, {0, 0}, {960, 980}, {0, 0}, {910, 964}, {100, 32}},
+        // The default padding makes the box lower than three lines of text:
+        // the text, not only the box, is kept on the display.
+        BoxCase{
+            "text sticks out below", {100, 225}, {8, -25}, {640, 620}, kDisplay, {586, 507.5f}, {108, 200}},
+        BoxCase{
+            "text sticks out above", {100, 225}, {8, -25}, {640, 100}, kDisplay, {586, 12.5f}, {108, 200}},
+        BoxCase{"text taller than the display",
+                {100, 800},
+                {8, -200},
+                {640, 100},
+                kDisplay,
+                {586, 60},
+                {108, 600}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(SubtitleLineWidthLimitTest, DisplayLessMarginsAndPositivePadding) {
+    EXPECT_EQ(subtitleLineWidthLimit(1280.0f, 8.0f), 1144.0f);
+    EXPECT_EQ(subtitleLineWidthLimit(1920.0f, -4.0f), 1728.0f);
+    EXPECT_EQ(subtitleLineWidthLimit(0.0f, 8.0f), std::numeric_limits<float>::infinity());
+}
 
 TEST(SubtitleAutoPositionTest, MiddleOfTheDisplay100PixelsAboveItsBottom) {
     EXPECT_EQ(xy(autoSubtitlePosition(ImVec2(1920, 1080))), xy(ImVec2(960, 980)));

@@ -266,7 +266,10 @@ TEST(CheckerFont, MeasuresShapedLinesAndFindsMissingGlyphs) {
         if (d.rule == "too-wide" || d.rule == "missing-glyph")
             summary += std::to_string(d.line) + " " + d.rule + ": " + d.message + "\n";
     EXPECT_NE(summary.find("\n3 too-wide: the text is "), std::string::npos) << summary;
-    EXPECT_NE(summary.find("px wide at 30 px, wider than the 300 px display"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(" px wide at 30 px, wider than the 262 px a 300 px display leaves for a line: the "
+                           "plug-in breaks it into 2 lines"),
+              std::string::npos)
+        << summary;
     EXPECT_NE(
         summary.find("4 missing-glyph: the font has no glyph for 2 characters of the text as drawn (U+4E2D"),
         std::string::npos)
@@ -311,6 +314,55 @@ TEST(CheckerFont, TheUnicodeModeFindsMissingGlyphsThroughTheShaping) {
     for (const Diagnostic& d : check("{\n" + lines, {}, &measurer))
         if (d.rule == "missing-glyph") found += std::to_string(d.line) + " " + d.message + "\n";
     EXPECT_NE(found.find("2 the font has no glyph for "), std::string::npos) << found;
+}
+
+// Font Scale 2.5 on a 1280 x 720 display leaves 1144 px for a line: the
+// checker counts and prints the lines the plug-in breaks long ones into.
+TEST(CheckerFont, WideLinesAreCountedAndPrintedAsThePluginBreaksThem) {
+    const std::string font = dejaVuSans();
+    if (font.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    FontMeasurer measurer;
+    std::string problem;
+    ASSERT_TRUE(measurer.load(font, problem)) << problem;
+    const std::string firstArabicWord = "الحراس";
+    const std::string file =
+        "{\"0x1a000001\": \"<duration=9>The guards at the northern gate are changing now, so we must move "
+        "quickly.\",\n\"0x1a000002\": \"<duration=9>Short.\\n" +
+        firstArabicWord + " عند البوابة الشمالية يتبدلون الآن، لذلك علينا أن نتحرك بسرعة كبيرة.\"}";
+    CheckOptions options;
+    options.fontScale = 2.5;
+    options.displayWidth = 1280;
+    options.displayHeight = 720;
+    options.visual = true;
+    CheckOutcome outcome = checkSubtitleBytes(file, options, &measurer, nullptr);
+
+    std::vector<std::string> english, arabic;
+    for (std::size_t begin = 0; begin < outcome.visual.size();) {
+        const std::size_t end = outcome.visual.find('\n', begin);
+        const std::string line = outcome.visual.substr(begin, end - begin);
+        (line.rfind("0x1a000001\t", 0) == 0 ? english : arabic).push_back(line.substr(11));
+        begin = end + 1;
+    }
+    ASSERT_EQ(english.size(), 3u) << outcome.visual;
+    EXPECT_EQ(english[0].rfind("The guards", 0), 0u) << english[0];
+    ASSERT_EQ(arabic.size(), 3u) << outcome.visual;
+    EXPECT_EQ(arabic[0], "Short.");
+    const std::string firstDrawn = displayText(firstArabicWord, TextOrder::Basic);
+    EXPECT_TRUE(arabic[1].ends_with(firstDrawn)) << "the first word at the first line's right end";
+    for (const auto* lines : {&english, &arabic})
+        for (const std::string& line : *lines) EXPECT_LE(measurer.measure(line, 75.0f).x, 1144.0f) << line;
+
+    std::string summary;
+    for (const Diagnostic& d : placeFindings("subtitles.json", file, std::move(outcome.findings))) {
+        EXPECT_NE(d.severity, Severity::Error) << d.message;
+        if (d.rule == "too-wide" || d.rule == "too-many-lines")
+            summary += std::to_string(d.line) + " " + d.rule + ": " + d.message + "\n";
+    }
+    for (const char* expected :
+         {"1 too-wide: the text is ", "into 3 lines",
+          "1 too-many-lines: the text has 3 lines as the plug-in breaks",
+          "2 too-wide: line 2 of the text is ", "into 2 lines", "2 too-many-lines: the text has 3 lines as"})
+        EXPECT_NE(summary.find(expected), std::string::npos) << expected << "\n" << summary;
 }
 
 TEST(CheckerFont, RefusesAFontThatFailsTheFileCheck) {
