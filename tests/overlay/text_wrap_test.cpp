@@ -71,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                  20,
                  {kBeh, kLam + kShadda + kAlef}},
         WrapCase{"a lam before another letter is not held", kLam + kBeh + kBeh, 20, {kLam + kBeh, kBeh}},
-        WrapCase{"bytes that are no UTF-8 break like characters", "\xE0\x80 ab\xC3", 20, {"\xE0\x80", "ab", "\xC3"}},
+        WrapCase{"bytes that are no UTF-8 break like characters",
+                 "\xE0\x80 ab\xC3",
+                 20,
+                 {"\xE0\x80", "ab", "\xC3"}},
         WrapCase{"no break at a no-break space",
                  "ab\xC2\xA0"
                  "cd ef",
