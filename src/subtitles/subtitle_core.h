@@ -58,12 +58,20 @@ std::size_t decodeEscape(std::string_view text, std::size_t pos, std::string& ou
 // Reads the whole file as raw bytes. False when it cannot be opened or read.
 bool readSubtitleFile(const std::string& path, std::string& bytes);
 
+// Where the text of a subtitle file ends when it was cut short (a copy or an
+// editor's save interrupted): inside a quoted key or value, inside a pair (a
+// key with no colon or no value after it), or after its last pair with no
+// closing brace.
+enum class FileEnd { Complete, InsideString, InsidePair, BeforeClosingBrace };
+
 class SubtitleEngine {
 public:
     // Adds the file's pairs to the table; false only when the file cannot be read.
     bool load(const std::string& path);
-    // Adds the pairs found in the file's bytes to the table; returns how many were stored.
-    std::size_t scan(std::string_view bytes);
+    // Adds the pairs found in the file's bytes to the table; returns how many
+    // were stored. `end`, when given, says whether the text was cut short; a
+    // text without a single pair or key counts as complete.
+    std::size_t scan(std::string_view bytes, FileEnd* end = nullptr);
 
     static std::string makeKey(unsigned int id);
     static std::string makeAltKey(unsigned int id);
