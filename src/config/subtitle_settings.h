@@ -4,6 +4,9 @@
 
 #include <imgui.h>
 
+// The widest outline drawn, in pixels at a font scale of 1.
+inline constexpr float kMaxOutlineSize = 4.0f;
+
 struct SubtitleSettings {
     ImVec2 position{960.0f, 980.0f};
     ImVec2 padding{8.0f, -25.0f};

@@ -7,6 +7,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <string>
+
 #include "config/subtitle_settings.h"
 #include "overlay/subtitle_layout.h"
 #include "platform/version.h"
@@ -60,10 +62,20 @@ void readabilityControls(SubtitleSettings& settings) {
     colourSwatch("Shadow Color", settings.shadowColor);
 }
 
+void failureLine(const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, kFailureColour);
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopStyleColor();
+}
+
 void translatorLines(TranslatorStatus& status, TextOrder order) {
     ImGui::Checkbox("Log voice lines", &g_subtitleSettings.logVoiceLines);
     ImGui::SameLine();
     if (ImGui::Button("Reload subtitles")) status.reloadRequested = true;
+    if (g_subtitleSettings.logVoiceLines && !status.voiceLogProblem.empty())
+        failureLine("Orvanta-voicelines.log cannot be written: " + status.voiceLogProblem);
+    if (!status.reloadProblem.empty())
+        failureLine("Not reloaded: " + status.reloadProblem + "; the entries in use are kept");
     if (status.heardAny)
         ImGui::Text("Last voice line: 0x%08x (%s)", status.lastHeardId,
                     status.lastHeardHadSubtitle ? "subtitle" : "missing");
@@ -82,9 +94,7 @@ void saveLine(const SaveOutcome& save) {
         ImGui::TextWrapped("Saved to Orvanta.ini.");
         return;
     }
-    ImGui::PushStyleColor(ImGuiCol_Text, kFailureColour);
-    ImGui::TextWrapped("Saving failed: %s", save.problem.empty() ? "unknown reason" : save.problem.c_str());
-    ImGui::PopStyleColor();
+    failureLine("Saving failed: " + (save.problem.empty() ? std::string("unknown reason") : save.problem));
 }
 
 }  // namespace
