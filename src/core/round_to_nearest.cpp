@@ -17,9 +17,8 @@ unsigned int x87Rounding() {
     return (word & 0x0C00u) >> 2;
 }
 
-}  // namespace
-
-__attribute__((target("sse"))) RoundToNearest::RoundToNearest() {
+// The SSE intrinsics need the target attribute, which a constructor does not take.
+__attribute__((target("sse"))) void enterRoundToNearest(unsigned int& mxcsr, unsigned int& controlWord) {
     mxcsr = _mm_getcsr();
     _controlfp_s(&controlWord, 0, 0);
     if (controlWord & kControlWordAmbiguous) controlWord = (controlWord & ~_MCW_RC) | x87Rounding();
@@ -30,8 +29,14 @@ __attribute__((target("sse"))) RoundToNearest::RoundToNearest() {
 
 // The runtime's setter rounds both units alike, so the SSE register, which
 // may hold another mode than the x87 unit, is loaded last.
-__attribute__((target("sse"))) RoundToNearest::~RoundToNearest() {
+__attribute__((target("sse"))) void restoreRounding(unsigned int mxcsr, unsigned int controlWord) {
     unsigned int unused = 0;
     _controlfp_s(&unused, controlWord, _MCW_RC);
     _mm_setcsr(mxcsr);
 }
+
+}  // namespace
+
+RoundToNearest::RoundToNearest() { enterRoundToNearest(mxcsr, controlWord); }
+
+RoundToNearest::~RoundToNearest() { restoreRounding(mxcsr, controlWord); }

@@ -17,9 +17,6 @@ namespace {
 constexpr float kFontLoadSize = 30.0f;
 // Every code point of the basic plane; glyphs are rasterised when first drawn.
 constexpr ImWchar kFontRanges[] = {0x0000, 0xFFFF, 0x0000};
-// Above the largest real fonts (about 25 MB); keeps a stray huge file out of
-// the game's 32-bit address space, where it is held twice while loading.
-constexpr long kMaxFontFileSize = 64L * 1024 * 1024;
 
 // Dear ImGui's built-in font, in its scalable form where this Dear ImGui has one.
 template <typename Atlas>
@@ -61,7 +58,7 @@ std::string readFontFile(const std::wstring& path, std::string& bytes) {
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return "the file could not be read";
     const long size = std::ftell(file.get());
     if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return "the file could not be read";
-    if (size > kMaxFontFileSize) return "the file is too large for a font";
+    if (size > static_cast<long>(kMaxFontFileBytes)) return "the file is too large for a font";
     try {
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {

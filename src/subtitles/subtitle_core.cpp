@@ -217,7 +217,11 @@ std::size_t scanSubtitlePairs(std::string_view bytes, SubtitleScanVisitor& visit
         pos = skipSpace(bytes, pos);
         if (pos == bytes.size()) break;
         if (bytes[pos] != '"') {
-            visitor.skipped(pos++);
+            // Stepped over in one go: a file of stray bytes costs one search.
+            const std::size_t quote = bytes.find('"', pos);
+            const std::size_t end = quote == std::string_view::npos ? bytes.size() : quote;
+            visitor.skipped(pos, end);
+            pos = end;
             continue;
         }
         ScannedPair place;

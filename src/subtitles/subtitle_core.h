@@ -36,8 +36,13 @@ public:
     // A pair, key and value unescaped; both may be moved from. An empty key is
     // reported too, though the loader drops it.
     virtual void pair(std::string& key, std::string& value, const ScannedPair& place) = 0;
-    // A byte outside any pair that the scan stepped over (not white space).
-    virtual void skipped(std::size_t offset) { (void)offset; }
+    // Bytes outside any pair that the scan stepped over: [begin, end) starts
+    // with a byte that is not white space, holds no double quote, and ends at
+    // one or at the end of the text.
+    virtual void skipped(std::size_t begin, std::size_t end) {
+        (void)begin;
+        (void)end;
+    }
     // The scan ended early at the key whose opening quote is at `offset`.
     virtual void stopped(std::size_t offset, ScanStop why) {
         (void)offset;
