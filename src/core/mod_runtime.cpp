@@ -137,9 +137,9 @@ void ModRuntime::drainVoiceLines(Clock::time_point now) {
         const unsigned int id = g_AudioQueue.pop();
         if (id == 0) break;
         // A repeat is not started again, but it was heard: it is logged as
-        // often as the game plays it.
+        // often as the game plays it (with the subtitle it started).
         if (repeatsLineOnScreen(id)) {
-            heard(id, !engine.getSegments(id).empty(), now);
+            heard(id, true, now);
             continue;
         }
         lastTaken = id;

@@ -585,7 +585,9 @@ protected:
             ImGui::ActivateItemByID(box);
             overlay.render(kGameWindow);
         });
-        frame();
+        frame();  // the text box takes the activation
+        ASSERT_EQ(ImGui::GetActiveID(), box);
+        frame();  // ... and Dear ImGui says it wants text from this frame on
         ASSERT_TRUE(ImGui::GetIO().WantTextInput);
     }
     // One frame as the runtime makes it while the window is open: the preview shows what was typed.
