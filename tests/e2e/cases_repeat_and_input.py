@@ -23,7 +23,7 @@ WORD = "Wonderful"
 
 def subtitles(only_whole_text):
     return ('{\n'
-            ' "0x1a000201": "<duration=8>Short<wait=2>A much longer second segment<wait=6>",\n'
+            ' "0x1a000201": "<duration=14>Short<wait=2>A much longer second segment<wait=12>",\n'
             ' "0x1a000202": "<duration=600>Held while the file is cut",\n'
             ' "0x1a000203": "<duration=600>%s",\n'
             ' "0x1a000204": "%s"\n'
@@ -56,7 +56,8 @@ class RepeatsReloadsAndTyping(RunCheck):
             "2:voice=0x%08x" % REPEATED, "2:png=first",
             "3:sleep=2500", "3:png=second",
             "4:voice=0x%08x" % REPEATED, "4:png=repeated",
-            "5:sleep=5500", "5:png=ended",
+            # Past the line's end, however quickly the frames come.
+            "5:sleep=12000", "5:png=ended",
             "6:voice=0x%08x" % REPEATED, "6:png=again",
             # A copy cut short while a line plays, then the whole file again.
             "7:voice=0x%08x" % HELD, "7:png=held",
