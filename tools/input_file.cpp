@@ -94,8 +94,9 @@ bool readFile(const std::string& path, std::size_t limit, std::string& bytes, st
         problem = kNotRegular;
         return false;
     }
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         problem = systemMessage(GetLastError());
         return false;
@@ -132,7 +133,7 @@ bool readFile(const std::string& path, std::size_t limit, std::string& bytes, st
         problem = std::strerror(errno);
         return false;
     }
-    struct stat status{};
+    struct stat status {};
     bool ok = false;
     if (fstat(file, &status) != 0) {
         problem = std::strerror(errno);

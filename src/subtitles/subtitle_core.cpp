@@ -292,7 +292,7 @@ public:
     FileEnd end() const {
         if (cut != FileEnd::Complete || !sawPair) return cut;
         return bytes.find('}', lastValueEnd) == std::string_view::npos ? FileEnd::BeforeClosingBrace
-                                                                        : FileEnd::Complete;
+                                                                       : FileEnd::Complete;
     }
 
 private:

@@ -41,7 +41,7 @@ FileStamp stampOf(const std::string& path);
 struct SubtitleReload {
     enum class Outcome { Loaded, CannotOpen, CannotRead, NoEntry, Incomplete, NoThread };
     Outcome outcome = Outcome::NoEntry;
-    SubtitleTable entries;  // the new table when Loaded
+    SubtitleTable entries;            // the new table when Loaded
     FileEnd end = FileEnd::Complete;  // where an Incomplete file ends
 };
 

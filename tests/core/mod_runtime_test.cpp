@@ -181,7 +181,8 @@ TEST_F(ModRuntimeTest, FrameDrainsOnlyWhatWasQueuedWhenItBegan) {
 }
 
 TEST_F(ModRuntimeTest, VoiceLinesBeyondTheQueuesBoundAreDroppedAndLogged) {
-    for (unsigned int i = 0; i < kVoiceLineQueueCapacity + 44; ++i) g_AudioQueue.push(i % 2 ? kAlpha : kBravo);
+    for (unsigned int i = 0; i < kVoiceLineQueueCapacity + 44; ++i)
+        g_AudioQueue.push(i % 2 ? kAlpha : kBravo);
     ::testing::internal::CaptureStdout();
     frame();
     const std::string out = ::testing::internal::GetCapturedStdout();

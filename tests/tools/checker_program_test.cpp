@@ -151,8 +151,8 @@ TEST_F(CheckerProgram, InputsItCannotOrNeedNotRead) {
         const RunResult result = runWithWatchdog(c.arguments);
         ASSERT_TRUE(result.finished) << c.arguments.back() << ": still running after a minute";
         EXPECT_EQ(result.status, c.status) << c.arguments.back();
-        EXPECT_NE((result.err + result.out).find(c.says), std::string::npos)
-            << c.arguments.back() << "\n" << result.err << result.out;
+        EXPECT_NE((result.err + result.out).find(c.says), std::string::npos) << c.arguments.back() << "\n"
+                                                                             << result.err << result.out;
         if (c.status == 2) {
             EXPECT_EQ(result.err.rfind("orvanta-check: cannot read ", 0), 0u) << result.err;
             EXPECT_EQ(result.out, "");
