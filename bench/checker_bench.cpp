@@ -2,7 +2,8 @@
 // 12 MB): Latin and Arabic texts with duration and wait tags, some escapes,
 // and a few problems of each kind so every rule runs. Timed as the program
 // runs, from the file name to the printed report (without --font), and the
-// checks alone on bytes already read. The goal is under 2 s natively.
+// checks alone on bytes already read. The goal is under 2 s natively. Also
+// 100 MB of "{", which holds no entry.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -119,6 +120,18 @@ void BM_CheckProgram(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_CheckProgram)->Unit(benchmark::kMillisecond);
+
+// Degenerate input that holds no entry: 100 MB of "{", stepped over by the
+// scanner without a pair to read.
+void BM_CheckBraces(benchmark::State& state) {
+    const std::string bytes(100u * 1000 * 1000, '{');
+    for (auto _ : state) {
+        CheckOutcome outcome = checkSubtitleBytes(bytes, CheckOptions{}, nullptr, nullptr);
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_CheckBraces)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -109,9 +109,10 @@ public:
         check(!p.closed || (p.quoted && in[p.valueEnd - 1] == '"'));
         last = p.next;
     }
-    void skipped(std::size_t offset) override {
-        check(offset >= last && offset < in.size() && in[offset] != '"' && !space(in[offset]));
-        last = offset + 1;
+    void skipped(std::size_t begin, std::size_t end) override {
+        check(begin >= last && begin < end && end <= in.size() && !space(in[begin]));
+        check(in.find('"', begin) == (end == in.size() ? std::string::npos : end));
+        last = end;
     }
 
 private:

@@ -66,15 +66,15 @@ public:
         pairs.push_back(CheckedPair{std::move(key), std::move(value), place, false});
     }
 
-    void skipped(std::size_t offset) override {
-        const bool joins = runEnd != 0 && offset >= runEnd &&
-                           onlyStructure(bytes.substr(runEnd, offset - runEnd), "") &&
-                           bytes.substr(runEnd, offset - runEnd).find('\n') == std::string_view::npos;
-        if (!joins) {
-            flushSkipped();
-            runStart = offset;
+    // Bytes stepped over form runs, each reported once; a line end ends a run.
+    void skipped(std::size_t begin, std::size_t end) override {
+        for (std::size_t pos = begin; pos < end; ++pos) {
+            const char c = bytes[pos];
+            if (c == '\n') flushSkipped();
+            if (isSpace(c)) continue;
+            if (runEnd == 0) runStart = pos;
+            runEnd = pos + 1;
         }
-        runEnd = offset + 1;
     }
 
     void stopped(std::size_t offset, ScanStop why) override {

@@ -1,11 +1,15 @@
 #include "subtitle_checker.h"
 
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "file_checks.h"
 #include "font_checks.h"
 #include "heard_log.h"
 #include "overlay/text_language.h"
+#include "input_file.h"
+#include "overlay/font_file_check.h"
 #include "subtitles/subtitle_core.h"
 #include "text_checks.h"
 
@@ -113,6 +117,12 @@ CheckOutcome checkSubtitleBytes(std::string_view bytes, const CheckOptions& opti
             appendGlyphs(pair, outcome.language, *measurer, outcome.visual);
     }
 
+    if (outcome.entries == 0)
+        outcome.findings.push_back(Finding{0, Severity::Error,
+                                           "the file holds no entry: the plug-in shows no subtitle from it, "
+                                           "and a reload while the game runs keeps the subtitles in use",
+                                           "no-entry"});
+
     if (!options.renderDir.empty()) outcome.pairs = std::move(pairs);
 
     if (heardLog != nullptr) {
@@ -123,8 +133,18 @@ CheckOutcome checkSubtitleBytes(std::string_view bytes, const CheckOptions& opti
     return outcome;
 }
 
-int runCheck(const std::vector<std::string>& arguments, std::string& out, std::string& err,
-             const RenderProgress& progress) {
+namespace {
+
+// Reads one input of the check; false with the message for standard error.
+bool readInput(const std::string& path, std::size_t limit, std::string& bytes, std::string& err) {
+    std::string problem;
+    if (readInputFile(path, limit, bytes, problem)) return true;
+    err += "orvanta-check: cannot read " + path + ": " + problem + "\n";
+    return false;
+}
+
+int check(const std::vector<std::string>& arguments, std::string& out, std::string& err,
+          const RenderProgress& progress) {
     CheckOptions options;
     bool help = false;
     std::string problem;
@@ -138,25 +158,17 @@ int runCheck(const std::vector<std::string>& arguments, std::string& out, std::s
     }
 
     std::string bytes;
-    if (!readSubtitleFile(options.file, bytes)) {
-        err += "orvanta-check: cannot read " + options.file + "\n";
-        return 2;
-    }
+    if (!readInput(options.file, kMaxSubtitleFileBytes, bytes, err)) return 2;
     std::string heardLog;
-    if (!options.heardPath.empty() && !readSubtitleFile(options.heardPath, heardLog)) {
-        err += "orvanta-check: cannot read " + options.heardPath + "\n";
+    if (!options.heardPath.empty() && !readInput(options.heardPath, kMaxSubtitleFileBytes, heardLog, err))
         return 2;
-    }
 
     std::vector<Diagnostic> fontDiagnostics;
     FontMeasurer measurer;
     bool measuring = false;
     std::string fontBytes;
     if (!options.fontPath.empty()) {
-        if (!readSubtitleFile(options.fontPath, fontBytes)) {
-            err += "orvanta-check: cannot read " + options.fontPath + "\n";
-            return 2;
-        }
+        if (!readInput(options.fontPath, kMaxFontFileBytes, fontBytes, err)) return 2;
         measuring = measurer.load(fontBytes, problem);
         if (!measuring)
             fontDiagnostics.push_back(Diagnostic{options.fontPath, 1, 1, Severity::Error,
@@ -203,4 +215,22 @@ int runCheck(const std::vector<std::string>& arguments, std::string& out, std::s
     }
     err += rendered;
     return counts[static_cast<int>(Severity::Error)] > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+// An input the checker cannot hold ends it with a message, like any other
+// input it cannot read, never with an uncaught exception.
+int runCheck(const std::vector<std::string>& arguments, std::string& out, std::string& err,
+             const RenderProgress& progress) {
+    try {
+        return check(arguments, out, err, progress);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        err += "orvanta-check: not enough memory to check this input\n";
+    } catch (const std::length_error&) {
+        out.clear();
+        err += "orvanta-check: not enough memory to check this input\n";
+    }
+    return 2;
 }

@@ -10,6 +10,7 @@
 
 #include "config/ini_config.h"
 #include "config/subtitle_settings.h"
+#include "input_file.h"
 #include "picture_writer.h"
 #include "platform/log.h"
 #include "platform/path_utf8.h"
@@ -87,18 +88,15 @@ bool parseColour(const std::string& text, std::uint8_t rgb[3]) {
     return true;
 }
 
-bool isRegularFile(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(pathFromUtf8(path), error);
-}
-
 // The settings the pictures are drawn with: Orvanta.ini's when given, the
 // defaults otherwise; --scale, when given, wins over the file's scale.
 bool prepareLook(const CheckOptions& options, std::string& notes, std::string& problem) {
     g_subtitleSettings = SubtitleSettings{};
     if (!options.iniPath.empty()) {
-        if (!isRegularFile(options.iniPath)) {
-            problem = "cannot read " + options.iniPath;
+        // Read once here only to refuse what the settings reader could block on or choke on.
+        std::string bytes, why;
+        if (!readInputFile(options.iniPath, kMaxSubtitleFileBytes, bytes, why)) {
+            problem = "cannot read " + options.iniPath + ": " + why;
             return false;
         }
         captureLog(&notes);
@@ -115,13 +113,12 @@ bool prepareLook(const CheckOptions& options, std::string& notes, std::string& p
 bool prepareBackground(const CheckOptions& options, PreviewBackground& background, std::string& problem) {
     if (options.background.empty()) return true;
     if (parseColour(options.background, background.rgb)) return true;
-    std::string bytes;
-    if (!isRegularFile(options.background) || !readSubtitleFile(options.background, bytes)) {
-        problem = "cannot read " + options.background;
+    std::string bytes, why;
+    if (!readInputFile(options.background, kMaxSubtitleFileBytes, bytes, why)) {
+        problem = "cannot read " + options.background + ": " + why;
         return false;
     }
     RgbImage picture;
-    std::string why;
     if (!decodePng(bytes, picture, why)) {
         problem = options.background + ": " + why;
         return false;

@@ -201,8 +201,8 @@ private:
         else if (!(seconds > 0.0))
             add(rawIndex, Severity::Error,
                 "\"" + quoteText(tag) + "\" reads as " + secondsPhrase(seconds) +
-                    ", which is not a usable wait: the segment before it shows for the line's whole "
-                    "duration",
+                    ", which is not a usable wait: the segment before it shows for " +
+                    (hasTag ? "the line's whole duration" : "its reading time"),
                 "bad-duration");
     }
 
@@ -224,6 +224,8 @@ private:
 
     void checkTiming() {
         const double line = usableSeconds(lineSeconds) ? lineSeconds : 0.0;
+        // Without a duration tag each segment has a time of its own.
+        const std::vector<SubtitleSegment> timed = timeLine(raw, segments).segments;
         double start = 0.0;
         for (std::size_t j = 0; j < segments.size(); ++j) {
             if (j > 0 && start >= line) {
@@ -236,7 +238,7 @@ private:
                 add(0, Severity::Error, segmentLabel(j) + " never shows: " + why, "unreachable-segment");
                 return;
             }
-            const double shown = onScreenSeconds(segments[j].duration, line);
+            const double shown = onScreenSeconds(timed[j].duration, line);
             if (shown > 0.0 && shown < options.minSegmentSeconds)
                 add(0, Severity::Warning,
                     segmentLabel(j) + " is on screen for " + formatSeconds(shown) + " s, under " +

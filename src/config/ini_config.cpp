@@ -1,7 +1,8 @@
 // The settings record's persistence: the keys of section "Subtitle".
 // A missing key falls back to the record's default; a value that is present
-// but unusable (not a number, not finite, a font scale of 0 or below, a bad
-// key code) falls back too and the log names it; a file that does not parse
+// but unusable (not a number, not finite, a font scale below 0.1, a bad key
+// code) falls back too and the log names it, and an outline beyond 0 to 4 px
+// is held at the nearer end with a log line; a file that does not parse
 // changes nothing and is kept as "<name>.bak" by the next save. Saving
 // rewrites the whole file from the record and never leaves a half-written one.
 
@@ -27,6 +28,7 @@ namespace {
 
 const char* const kSection = "Subtitle";
 constexpr int kLowestKeyCode = 1;
+constexpr float kLowestFontScale = 0.1f;
 constexpr int kHighestKeyCode = 254;
 
 // A value as the writer formats it, for log lines.
@@ -64,11 +66,21 @@ public:
         return value;
     }
 
-    // A scale of 0 or below draws nothing or text one pixel high.
-    float positiveNumber(const char* key, float fallback) const {
+    // A scale below the lowest draws nothing or text a few pixels high.
+    float scale(const char* key, float lowest, float fallback) const {
         const float value = number(key, fallback);
-        if (value > 0.0f) return value;
-        return rejected(key, *stored(key), "is not above 0", fallback);
+        if (value >= lowest) return value;
+        return rejected(key, *stored(key), ("is below " + asText(lowest)).c_str(), fallback);
+    }
+
+    // A value beyond the range is held at its nearer end.
+    float clampedNumber(const char* key, float lowest, float highest, float fallback) const {
+        const float value = number(key, fallback);
+        if (value >= lowest && value <= highest) return value;
+        const float held = value < lowest ? lowest : highest;
+        logMessage("[SubtitleConfig] %s=%s is beyond %s to %s: using %s\n", key, stored(key)->c_str(),
+                   asText(lowest).c_str(), asText(highest).c_str(), asText(held).c_str());
+        return held;
     }
 
     bool flag(const char* key, bool fallback) const {
@@ -138,7 +150,7 @@ void readSettings(const inih::INIReader& ini, SubtitleSettings& s) {
     s.position.y = read.number("SubtitlePosY", defaults.position.y);
     s.padding.x = read.number("PaddingX", defaults.padding.x);
     s.padding.y = read.number("PaddingY", defaults.padding.y);
-    s.fontScale = read.positiveNumber("SubtitleFontScale", defaults.fontScale);
+    s.fontScale = read.scale("SubtitleFontScale", kLowestFontScale, defaults.fontScale);
     s.textColor.x = read.number("SubtitleColorR", defaults.textColor.x);
     s.textColor.y = read.number("SubtitleColorG", defaults.textColor.y);
     s.textColor.z = read.number("SubtitleColorB", defaults.textColor.z);
@@ -147,7 +159,7 @@ void readSettings(const inih::INIReader& ini, SubtitleSettings& s) {
     s.backgroundColor.y = read.number("BackgroundColorG", defaults.backgroundColor.y);
     s.backgroundColor.z = read.number("BackgroundColorB", defaults.backgroundColor.z);
     s.backgroundColor.w = read.number("BackgroundColorA", defaults.backgroundColor.w);
-    s.outlineSize = read.number("OutlineSize", defaults.outlineSize);
+    s.outlineSize = read.clampedNumber("OutlineSize", 0.0f, kMaxOutlineSize, defaults.outlineSize);
     s.outlineColor.x = read.number("OutlineColorR", defaults.outlineColor.x);
     s.outlineColor.y = read.number("OutlineColorG", defaults.outlineColor.y);
     s.outlineColor.z = read.number("OutlineColorB", defaults.outlineColor.z);

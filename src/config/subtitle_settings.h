@@ -11,6 +11,9 @@
 // Orvanta.ini as 0 to 3.
 enum class TextAlign { Left = 0, Centre = 1, Right = 2, ByDirection = 3 };
 
+// The widest outline drawn, in pixels at a font scale of 1.
+inline constexpr float kMaxOutlineSize = 4.0f;
+
 struct SubtitleSettings {
     ImVec2 position{960.0f, 980.0f};
     ImVec2 padding{8.0f, -25.0f};

@@ -4,67 +4,28 @@
 // the game's pause state is followed, the voice-line queue is drained, and the
 // timeline is ticked around the overlay's drawing. Nothing here waits: the
 // reload reads on a thread of its own, and the old table is freed on another.
-//
-// Floating point: the game may run either unit in a directed rounding mode.
-// Each frame's work runs under round-to-nearest on the x87 and SSE units, and
-// the game's rounding modes are put back afterwards; no other field of either
-// control register is changed.
+// The frame's work runs under round-to-nearest, whatever rounding mode the
+// game had set (round_to_nearest.h).
 
 #include "core/mod_runtime.h"
 
-#include <float.h>
-#include <xmmintrin.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/audio_system.h"
 #include "core/plugin_files.h"
+#include "core/round_to_nearest.h"
 #include "hooks/asm_hooks.h"
 #include "overlay/text_display.h"
 #include "platform/log.h"
 #include "subtitles/line_duration.h"
 
 namespace {
-
-constexpr unsigned int kMxcsrRoundingMask = 0x6000;
-// Set in the runtime's control word when the x87 and SSE settings differ;
-// the rounding field it reports is then not the x87 unit's alone.
-constexpr unsigned int kControlWordAmbiguous = 0x80000000;
-
-struct FloatModes {
-    unsigned int mxcsr = 0;
-    unsigned int controlWord = 0;
-};
-
-// The x87 unit's rounding field, in the runtime's _RC_* encoding.
-unsigned int x87Rounding() {
-    unsigned short word = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(word));
-    return (word & 0x0C00u) >> 2;
-}
-
-__attribute__((target("sse"))) FloatModes enterRoundToNearest() {
-    FloatModes saved;
-    saved.mxcsr = _mm_getcsr();
-    _controlfp_s(&saved.controlWord, 0, 0);
-    if (saved.controlWord & kControlWordAmbiguous)
-        saved.controlWord = (saved.controlWord & ~_MCW_RC) | x87Rounding();
-    _mm_setcsr(saved.mxcsr & ~kMxcsrRoundingMask);
-    unsigned int unused = 0;
-    _controlfp_s(&unused, _RC_NEAR, _MCW_RC);
-    return saved;
-}
-
-// The runtime's setter rounds both units alike, so the SSE register, which
-// may hold another mode than the x87 unit, is loaded last.
-__attribute__((target("sse"))) void restoreRounding(const FloatModes& saved) {
-    unsigned int unused = 0;
-    _controlfp_s(&unused, saved.controlWord, _MCW_RC);
-    _mm_setcsr(saved.mxcsr);
-}
 
 // The local time of day, "HH:MM:SS".
 std::string localClockTime() {
@@ -88,6 +49,12 @@ void ModRuntime::init() {
     if (engine.load(path)) overlay.status.lastLoadTime = localClockTime();
     tableChanged();
     voiceLines.setPath(besidePlugin("Orvanta-voicelines.log"));
+    // Dear ImGui's own window state goes beside the plug-in too, not into
+    // whatever folder the game runs in. Dear ImGui keeps the pointer for the
+    // context's life, which may outlast this object.
+    static std::string imguiSettingsPath;
+    imguiSettingsPath = besidePlugin("imgui.ini");
+    ImGui::GetIO().IniFilename = imguiSettingsPath.c_str();
     overlay.init();
 }
 
@@ -106,10 +73,13 @@ void ModRuntime::takeReloadedTable(Clock::time_point now) {
     if (requested) logMessage("[SubtitleEngine] Reload of %s requested\n", reloader->path().c_str());
     if (!reload) return;
     logMessage("%s", reloadLogLine(*reload, reloader->path(), engine.entries.size()).c_str());
+    overlay.status.reloadProblem = reloadFailure(*reload);
     if (reload->outcome != SubtitleReload::Outcome::Loaded) return;
     engine.entries.swap(reload->entries);
     reloader->retire(std::move(reload->entries));
     overlay.status.lastLoadTime = localClockTime();
+    // A line heard again after the translator's change shows its new text.
+    lastTakenStarted = false;
     tableChanged();
 }
 
@@ -132,47 +102,72 @@ void ModRuntime::heard(unsigned int id, bool hadSubtitle, Clock::time_point now)
 }
 
 void ModRuntime::update() {
-    static unsigned int last = 0;
-    const FloatModes saved = enterRoundToNearest();
+    const RoundToNearest rounding;
     try {
         const Clock::time_point now = clock();
         takeReloadedTable(now);
         followPause(now);
-        if (!g_subtitleSettings.logVoiceLines) voiceLines.close();
-        for (unsigned int id = g_AudioQueue.pop(); id != 0; id = g_AudioQueue.pop()) {
-            // A repeat is not started again, but it was heard: it is logged as
-            // often as the game plays it.
-            if (id == last) {
-                heard(id, !engine.getSegments(id).empty(), now);
-                continue;
-            }
-            last = id;
-            heard(id, handleVoiceline(id), now);
-        }
-
+        drainVoiceLines(now);
         runtime.update(clock());
-        bool visible = runtime.active();
-        std::string text = runtime.currentText();
-        if (overlay.debugWindowOpen) {
-            visible = overlay.showSubtitle;
-            text = overlay.debugOutput;
-        }
-        overlay.visible = visible;
-        overlay.setText(text);
-        overlay.render(hwnd);
+        showOnOverlay();
+        // What this second tick changes shows on the next frame.
         runtime.update(clock());
     } catch (...) {
         // Nothing may unwind into the game's frame; the next frame starts afresh.
     }
-    restoreRounding(saved);
+}
+
+// The game may report the line it plays more than once while it plays: such a
+// repeat is dropped while the subtitle it started is on the timeline (shown,
+// or hidden behind the settings window's preview). Once that line has ended,
+// or the table has been reloaded, the same identifier starts its line again.
+bool ModRuntime::repeatsLineOnScreen(unsigned int id) const {
+    return id == lastTaken && lastTakenStarted && runtime.active();
+}
+
+// At most what was queued when the frame began, in the order the game
+// reported it: a game thread that keeps reporting cannot hold the frame.
+// A 0, the queue's answer when it is empty, ends the drain.
+void ModRuntime::drainVoiceLines(Clock::time_point now) {
+    if (!g_subtitleSettings.logVoiceLines) voiceLines.close();
+    if (const std::size_t dropped = g_AudioQueue.takeDropped())
+        logMessage("[AudioQueue] %zu voice lines dropped: at most %zu wait for a frame\n", dropped,
+                   kVoiceLineQueueCapacity);
+    for (std::size_t queued = g_AudioQueue.size(); queued > 0; --queued) {
+        const unsigned int id = g_AudioQueue.pop();
+        if (id == 0) break;
+        // A repeat is not started again, but it was heard: it is logged as
+        // often as the game plays it (with the subtitle it started).
+        if (repeatsLineOnScreen(id)) {
+            heard(id, true, now);
+            continue;
+        }
+        lastTaken = id;
+        lastTakenStarted = handleVoiceline(id);
+        heard(id, lastTakenStarted, now);
+    }
+    overlay.status.voiceLogProblem = voiceLines.problem();
+}
+
+// The timeline's line, or, while the settings window is open, its preview in
+// the line's place (the timeline runs on unseen).
+void ModRuntime::showOnOverlay() {
+    if (overlay.debugWindowOpen) {
+        overlay.visible = overlay.showSubtitle;
+        overlay.setText(overlay.debugOutput);
+    } else {
+        overlay.visible = runtime.active();
+        overlay.setText(runtime.currentText());
+    }
+    overlay.render(hwnd);
 }
 
 bool ModRuntime::handleVoiceline(unsigned int id) {
-    const std::vector<SubtitleSegment> segments = engine.getSegments(id);
+    std::vector<SubtitleSegment> segments = engine.getSegments(id);
     if (segments.empty()) return false;
-    const double seconds = lineDurationSeconds(engine.getRaw(id), segments);
-    runtime.start(segments, SubtitleRuntime::toNanoseconds(seconds), clock());
-    overlay.setSegments(segments);
+    const TimedLine line = timeLine(engine.getRaw(id), std::move(segments));
+    runtime.start(line.segments, SubtitleRuntime::toNanoseconds(line.seconds), clock());
+    overlay.setSegments(line.segments);
     overlay.visible = true;
     return true;
 }

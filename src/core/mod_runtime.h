@@ -33,9 +33,17 @@ private:
     void followPause(Clock::time_point now);
     void takeReloadedTable(Clock::time_point now);
     void tableChanged();
+    void drainVoiceLines(Clock::time_point now);
+    bool repeatsLineOnScreen(unsigned int id) const;
     void heard(unsigned int id, bool hadSubtitle, Clock::time_point now);
+    void showOnOverlay();
 
     Clock::time_point startedAt;
     std::optional<SubtitleReloader> reloader;
     VoiceLineLog voiceLines;
+
+    // The identifier taken from the queue last, and whether it started the
+    // line on the timeline.
+    unsigned int lastTaken = 0;
+    bool lastTakenStarted = false;
 };

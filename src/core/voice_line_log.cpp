@@ -4,8 +4,10 @@
 #include "core/voice_line_log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/log.h"
@@ -25,23 +27,38 @@ void VoiceLineLog::setPath(std::string path) {
     file = std::move(path);
 }
 
+// The reason as the C runtime words it; logged once for a run of failures.
+void VoiceLineLog::fail() {
+    const std::string problem = errno != 0 ? std::strerror(errno) : "the write failed";
+    if (lastProblem.empty()) logMessage("[VoiceLines] Cannot write %s: %s\n", file.c_str(), problem.c_str());
+    lastProblem = problem;
+}
+
 bool VoiceLineLog::write(std::chrono::nanoseconds sinceStart, unsigned int id, bool hadSubtitle) {
     if (failed) return false;
     if (!stream) {
+        errno = 0;
         stream = openUtf8(file, "ab");
         if (!stream) {
             failed = true;
-            logMessage("[VoiceLines] Cannot write %s\n", file.c_str());
+            fail();
             return false;
         }
     }
     const std::string line = heardLine(sinceStart, id, hadSubtitle);
+    errno = 0;
     const bool written = std::fwrite(line.data(), 1, line.size(), stream) == line.size();
-    return std::fflush(stream) == 0 && written;
+    if (std::fflush(stream) != 0 || !written) {
+        fail();
+        return false;
+    }
+    lastProblem.clear();
+    return true;
 }
 
 void VoiceLineLog::close() {
     if (stream) std::fclose(stream);
     stream = nullptr;
     failed = false;
+    lastProblem.clear();
 }

@@ -26,13 +26,19 @@ public:
     void setPath(std::string path);
     // Appends one line, opening the file with the first. A file that cannot
     // be opened is said once in the plug-in's log and not tried again until
-    // close(); false then.
+    // close(); false then, as for a line that could not be written (a full disk).
     bool write(std::chrono::nanoseconds sinceStart, unsigned int id, bool hadSubtitle);
     // Lets go of the file (logging was switched off).
     void close();
+    // Why the last line could not be written (the C runtime's words), for the
+    // player; empty when it was.
+    const std::string& problem() const { return lastProblem; }
 
 private:
+    void fail();
+
     std::string file;
     std::FILE* stream = nullptr;
     bool failed = false;
+    std::string lastProblem;
 };

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Above the largest real fonts (about 25 MB); keeps a stray huge file out of
-// the game's 32-bit address space, where it is held twice while loading.
-constexpr long kMaxFontFileSize = 64L * 1024 * 1024;
 
 // subtitles.ttf in the plug-in's folder: everything before the last separator,
 // or the whole path when it has none.
@@ -50,7 +47,7 @@ std::string readFontFile(const std::wstring& path, std::string& bytes) {
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return "the file could not be read";
     const long size = std::ftell(file.get());
     if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return "the file could not be read";
-    if (size > kMaxFontFileSize) return "the file is too large for a font";
+    if (size > static_cast<long>(kMaxFontFileBytes)) return "the file is too large for a font";
     try {
         bytes.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc&) {

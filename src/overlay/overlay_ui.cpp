@@ -44,10 +44,14 @@ void SubtitleOverlay::setSegments(const std::vector<SubtitleSegment>& newSegment
 // The settings key toggles the window only while the game's window is in
 // front. Its "pressed since the last call" bit is read every frame all the
 // same, so that a press in another program does not toggle the window later.
+// While a text field of the window has the keyboard, a settings key that types
+// or edits text (a letter, Enter, Backspace...) goes to the field instead.
 void SubtitleOverlay::pollSettingsKey(HWND hwnd) {
     const int key = usableSettingsKey(g_subtitleSettings.toggleKey);
     const bool pressed = (keyboard.asyncKeyState(key) & kPressedSinceLastCall) != 0;
     if (!pressed || choosingKey || hwnd == nullptr) return;
+    const bool typing = debugWindowOpen && ImGui::GetIO().WantTextInput;
+    if (typing && keyboard.mapVirtualKey(static_cast<UINT>(key), MAPVK_VK_TO_CHAR) != 0) return;
     HWND front = keyboard.foregroundWindow();
     if (front == hwnd || (front != nullptr && front == GetAncestor(hwnd, GA_ROOT)))
         debugWindowOpen = !debugWindowOpen;

@@ -22,6 +22,7 @@
 struct KeyboardSource {
     SHORT(WINAPI* asyncKeyState)(int key) = &GetAsyncKeyState;
     HWND(WINAPI* foregroundWindow)() = &GetForegroundWindow;
+    UINT(WINAPI* mapVirtualKey)(UINT code, UINT mapType) = &MapVirtualKeyW;
 };
 
 // The key that toggles the settings window for a configured key code: any

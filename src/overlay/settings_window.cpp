@@ -8,6 +8,7 @@
 #include <imgui_stdlib.h>
 
 #include <iterator>
+#include <string>
 
 #include "config/subtitle_settings.h"
 #include "overlay/subtitle_layout.h"
@@ -76,10 +77,20 @@ void alignmentControl(SubtitleSettings& settings) {
         settings.textAlign = static_cast<TextAlign>(chosen);
 }
 
+void failureLine(const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, kFailureColour);
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopStyleColor();
+}
+
 void translatorLines(TranslatorStatus& status, TextOrder order) {
     ImGui::Checkbox("Log voice lines", &g_subtitleSettings.logVoiceLines);
     ImGui::SameLine();
     if (ImGui::Button("Reload subtitles")) status.reloadRequested = true;
+    if (g_subtitleSettings.logVoiceLines && !status.voiceLogProblem.empty())
+        failureLine("Orvanta-voicelines.log cannot be written: " + status.voiceLogProblem);
+    if (!status.reloadProblem.empty())
+        failureLine("Not reloaded: " + status.reloadProblem + "; the entries in use are kept");
     if (status.heardAny)
         ImGui::Text("Last voice line: 0x%08x (%s)", status.lastHeardId,
                     status.lastHeardHadSubtitle ? "subtitle" : "missing");
@@ -98,9 +109,7 @@ void saveLine(const SaveOutcome& save) {
         ImGui::TextWrapped("Saved to Orvanta.ini.");
         return;
     }
-    ImGui::PushStyleColor(ImGuiCol_Text, kFailureColour);
-    ImGui::TextWrapped("Saving failed: %s", save.problem.empty() ? "unknown reason" : save.problem.c_str());
-    ImGui::PopStyleColor();
+    failureLine("Saving failed: " + (save.problem.empty() ? std::string("unknown reason") : save.problem));
 }
 
 }  // namespace

@@ -18,9 +18,12 @@
 
 namespace {
 
-constexpr ImGuiWindowFlags kSubtitleWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                                  ImGuiWindowFlags_NoSavedSettings;
+// The box never takes the keyboard or the mouse: a subtitle appearing while the
+// player types into the settings window leaves the text box active.
+constexpr ImGuiWindowFlags kSubtitleWindowFlags =
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoInputs;
 
 // Shadow offset at a font scale of 1.
 constexpr float kShadowOffset = 2.0f;

@@ -12,4 +12,6 @@ struct TranslatorStatus {
     std::size_t entryCount = 0;
     std::string lastLoadTime;      // local time of the last load of subtitles.json, "HH:MM:SS"
     bool reloadRequested = false;  // set by the "Reload subtitles" button, cleared by the runtime
+    std::string reloadProblem;     // why the last reload kept the old table; empty after one that loaded
+    std::string voiceLogProblem;   // why Orvanta-voicelines.log cannot be written; empty while it can
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "subtitles/subtitle_core.h"
 
@@ -19,14 +20,21 @@ double readingSeconds(const std::string& text) {
     return std::max(kMinimumReadingSeconds, characters / kReadingCharactersPerSecond);
 }
 
-double lineDurationSeconds(const std::string& raw, const std::vector<SubtitleSegment>& segments) {
-    if (SubtitleEngine::hasDurationTag(raw)) return SubtitleEngine::extractDuration(raw);
-    double total = 0.0;
-    for (const SubtitleSegment& segment : segments) {
-        // A wait the timeline honours: positive and finite. Any other shows the
-        // segment for the line's total, so the segment gets its reading time.
-        const bool ownWait = segment.duration > 0.0 && std::isfinite(segment.duration);
-        total += ownWait ? segment.duration : readingSeconds(segment.text);
+TimedLine timeLine(const std::string& raw, std::vector<SubtitleSegment> segments) {
+    TimedLine line{std::move(segments), 0.0};
+    if (SubtitleEngine::hasDurationTag(raw)) {
+        line.seconds = SubtitleEngine::extractDuration(raw);
+        return line;
     }
-    return total;
+    for (SubtitleSegment& segment : line.segments) {
+        // Any other wait would show the segment for the line's whole duration.
+        const bool usableWait = segment.duration > 0.0 && std::isfinite(segment.duration);
+        if (!usableWait) segment.duration = readingSeconds(segment.text);
+        line.seconds += segment.duration;
+    }
+    return line;
+}
+
+double lineDurationSeconds(const std::string& raw, const std::vector<SubtitleSegment>& segments) {
+    return timeLine(raw, segments).seconds;
 }

@@ -217,7 +217,11 @@ std::size_t scanSubtitlePairs(std::string_view bytes, SubtitleScanVisitor& visit
         pos = skipSpace(bytes, pos);
         if (pos == bytes.size()) break;
         if (bytes[pos] != '"') {
-            visitor.skipped(pos++);
+            // Stepped over in one go: a file of stray bytes costs one search.
+            const std::size_t quote = bytes.find('"', pos);
+            const std::size_t end = quote == std::string_view::npos ? bytes.size() : quote;
+            visitor.skipped(pos, end);
+            pos = end;
             continue;
         }
         ScannedPair place;
@@ -266,27 +270,50 @@ std::size_t scanSubtitlePairs(std::string_view bytes, SubtitleScanVisitor& visit
 
 namespace {
 
-// Stores each pair in the table, as the loader does.
+// Stores each pair in the table, as the loader does, and notes where the text ends.
 class TableFiller final : public SubtitleScanVisitor {
 public:
-    explicit TableFiller(std::unordered_map<std::string, std::string>& table) : entries(table) {}
-    void pair(std::string& key, std::string& value, const ScannedPair&) override {
+    TableFiller(std::string_view text, std::unordered_map<std::string, std::string>& table)
+        : bytes(text), entries(table) {}
+    void pair(std::string& key, std::string& value, const ScannedPair& place) override {
         if (!key.empty()) entries.insert_or_assign(std::move(key), std::move(value));
+        sawPair = true;
+        lastValueEnd = place.valueEnd;
+        // An unquoted value runs to the next comma or brace; one that runs to
+        // the end, or is missing, was cut.
+        if (place.quoted && !place.closed)
+            cut = FileEnd::InsideString;
+        else if (!place.quoted && place.valueEnd == bytes.size())
+            cut = FileEnd::InsidePair;
+    }
+    void stopped(std::size_t, ScanStop why) override {
+        cut = why == ScanStop::UnfinishedKey ? FileEnd::InsideString : FileEnd::InsidePair;
+    }
+    FileEnd end() const {
+        if (cut != FileEnd::Complete || !sawPair) return cut;
+        return bytes.find('}', lastValueEnd) == std::string_view::npos ? FileEnd::BeforeClosingBrace
+                                                                       : FileEnd::Complete;
     }
 
 private:
+    std::string_view bytes;
     std::unordered_map<std::string, std::string>& entries;
+    bool sawPair = false;
+    std::size_t lastValueEnd = 0;
+    FileEnd cut = FileEnd::Complete;
 };
 
 }  // namespace
 
-std::size_t SubtitleEngine::scan(std::string_view bytes) {
+std::size_t SubtitleEngine::scan(std::string_view bytes, FileEnd* end) {
     // Sizing the table once saves most of the rehashing. Every pair has a
     // colon, and none of the file's own keys fits in fewer than 16 bytes.
     const auto colons = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), ':'));
     entries.reserve(entries.size() + std::min(colons, bytes.size() / 16));
-    TableFiller filler(entries);
-    return scanSubtitlePairs(bytes, filler);
+    TableFiller filler(bytes, entries);
+    const std::size_t count = scanSubtitlePairs(bytes, filler);
+    if (end) *end = filler.end();
+    return count;
 }
 
 bool SubtitleEngine::load(const std::string& path) {

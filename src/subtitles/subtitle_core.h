@@ -36,8 +36,13 @@ public:
     // A pair, key and value unescaped; both may be moved from. An empty key is
     // reported too, though the loader drops it.
     virtual void pair(std::string& key, std::string& value, const ScannedPair& place) = 0;
-    // A byte outside any pair that the scan stepped over (not white space).
-    virtual void skipped(std::size_t offset) { (void)offset; }
+    // Bytes outside any pair that the scan stepped over: [begin, end) starts
+    // with a byte that is not white space, holds no double quote, and ends at
+    // one or at the end of the text.
+    virtual void skipped(std::size_t begin, std::size_t end) {
+        (void)begin;
+        (void)end;
+    }
     // The scan ended early at the key whose opening quote is at `offset`.
     virtual void stopped(std::size_t offset, ScanStop why) {
         (void)offset;
@@ -58,12 +63,20 @@ std::size_t decodeEscape(std::string_view text, std::size_t pos, std::string& ou
 // Reads the whole file as raw bytes. False when it cannot be opened or read.
 bool readSubtitleFile(const std::string& path, std::string& bytes);
 
+// Where the text of a subtitle file ends when it was cut short (a copy or an
+// editor's save interrupted): inside a quoted key or value, inside a pair (a
+// key with no colon or no value after it), or after its last pair with no
+// closing brace.
+enum class FileEnd { Complete, InsideString, InsidePair, BeforeClosingBrace };
+
 class SubtitleEngine {
 public:
     // Adds the file's pairs to the table; false only when the file cannot be read.
     bool load(const std::string& path);
-    // Adds the pairs found in the file's bytes to the table; returns how many were stored.
-    std::size_t scan(std::string_view bytes);
+    // Adds the pairs found in the file's bytes to the table; returns how many
+    // were stored. `end`, when given, says whether the text was cut short; a
+    // text without a single pair or key counts as complete.
+    std::size_t scan(std::string_view bytes, FileEnd* end = nullptr);
 
     static std::string makeKey(unsigned int id);
     static std::string makeAltKey(unsigned int id);

@@ -44,17 +44,15 @@ bool readAll(std::FILE* file, std::string& bytes) {
     return std::ferror(file) == 0;
 }
 
-const char* failureReason(SubtitleReload::Outcome outcome) {
-    switch (outcome) {
-        case SubtitleReload::Outcome::CannotOpen:
-            return "the file cannot be opened";
-        case SubtitleReload::Outcome::CannotRead:
-            return "the file cannot be read";
-        case SubtitleReload::Outcome::NoEntry:
-            return "the file holds no entry";
-        case SubtitleReload::Outcome::NoThread:
-            return "no thread could be started to read it";
-        case SubtitleReload::Outcome::Loaded:
+const char* whereItEnds(FileEnd end) {
+    switch (end) {
+        case FileEnd::InsideString:
+            return "it ends inside a string";
+        case FileEnd::InsidePair:
+            return "it ends inside a pair";
+        case FileEnd::BeforeClosingBrace:
+            return "it ends before its closing brace";
+        case FileEnd::Complete:
             break;
     }
     return "";
@@ -91,11 +89,33 @@ SubtitleReload readSubtitleTable(const std::string& path) {
         return reload;
     }
     SubtitleEngine engine;
-    engine.scan(bytes);
-    reload.outcome =
-        engine.entries.empty() ? SubtitleReload::Outcome::NoEntry : SubtitleReload::Outcome::Loaded;
-    reload.entries = std::move(engine.entries);
+    engine.scan(bytes, &reload.end);
+    if (reload.end != FileEnd::Complete)
+        reload.outcome = SubtitleReload::Outcome::Incomplete;
+    else if (engine.entries.empty())
+        reload.outcome = SubtitleReload::Outcome::NoEntry;
+    else
+        reload.outcome = SubtitleReload::Outcome::Loaded;
+    if (reload.outcome == SubtitleReload::Outcome::Loaded) reload.entries = std::move(engine.entries);
     return reload;
+}
+
+std::string reloadFailure(const SubtitleReload& reload) {
+    switch (reload.outcome) {
+        case SubtitleReload::Outcome::CannotOpen:
+            return "the file cannot be opened";
+        case SubtitleReload::Outcome::CannotRead:
+            return "the file cannot be read";
+        case SubtitleReload::Outcome::NoEntry:
+            return "the file holds no entry";
+        case SubtitleReload::Outcome::Incomplete:
+            return std::string("the file is incomplete (") + whereItEnds(reload.end) + ")";
+        case SubtitleReload::Outcome::NoThread:
+            return "no thread could be started to read it";
+        case SubtitleReload::Outcome::Loaded:
+            break;
+    }
+    return {};
 }
 
 std::string reloadLogLine(const SubtitleReload& reload, const std::string& path, std::size_t inUse) {
@@ -104,9 +124,8 @@ std::string reloadLogLine(const SubtitleReload& reload, const std::string& path,
         std::snprintf(line, sizeof line, ": %zu entries\n", reload.entries.size());
         return "[SubtitleEngine] Reloaded " + path + line;
     }
-    std::snprintf(line, sizeof line, " failed: %s; keeping the %zu entries in use\n",
-                  failureReason(reload.outcome), inUse);
-    return "[SubtitleEngine] Reload of " + path + line;
+    std::snprintf(line, sizeof line, "; keeping the %zu entries in use\n", inUse);
+    return "[SubtitleEngine] Reload of " + path + " failed: " + reloadFailure(reload) + line;
 }
 
 // What the render thread and the reading thread share; the thread keeps its

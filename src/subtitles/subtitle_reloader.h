@@ -23,6 +23,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "subtitles/subtitle_core.h"
+
 using SubtitleTable = std::unordered_map<std::string, std::string>;
 
 // What one look at the file saw.
@@ -37,14 +39,19 @@ struct FileStamp {
 FileStamp stampOf(const std::string& path);
 
 struct SubtitleReload {
-    enum class Outcome { Loaded, CannotOpen, CannotRead, NoEntry, NoThread };
+    enum class Outcome { Loaded, CannotOpen, CannotRead, NoEntry, Incomplete, NoThread };
     Outcome outcome = Outcome::NoEntry;
-    SubtitleTable entries;  // the new table when Loaded
+    SubtitleTable entries;            // the new table when Loaded
+    FileEnd end = FileEnd::Complete;  // where an Incomplete file ends
 };
 
-// Reads and scans the file at `path` with the subtitle loader's own rules.
+// Reads and scans the file at `path` with the subtitle loader's own rules. A
+// file cut short (FileEnd) is Incomplete: unlike at start-up, a table is in
+// use, and such a file is most likely a copy or a save still being written.
 SubtitleReload readSubtitleTable(const std::string& path);
 
+// Why a reload that is not Loaded cannot be used, as "the file holds no entry".
+std::string reloadFailure(const SubtitleReload& reload);
 // The log line for a finished reload of `path`; `inUse` is the size of the
 // table that stays when the reload cannot be used.
 std::string reloadLogLine(const SubtitleReload& reload, const std::string& path, std::size_t inUse);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/ini_config.h"
@@ -111,7 +112,7 @@ TEST_F(IniConfigTest, LoadFallsBackPerKeyAndKeepsAllOnAFileFailure) {
         {"no file", std::nullopt, false, none},
         {"empty file", "", true, none},
         {"only one key", "[Subtitle]\nSubtitlePosX=100\n", true, [](auto& s) { s.position.x = 100.0f; }},
-        {"every key, values beyond the window's ranges kept",
+        {"every key, values beyond the window's ranges kept (the outline held at 4)",
          "[Subtitle]\nAutoPosition=off\nSubtitlePosX=-10\nSubtitlePosY=20000\nPaddingX=-3\nPaddingY=4.5\n"
          "SubtitleFontScale=5\nSubtitleColorR=7\nSubtitleColorG=0.25\nSubtitleColorB=0.5\n"
          "SubtitleColorA=0.75\nBackgroundColorR=0.125\nBackgroundColorG=0.375\nBackgroundColorB=0.625\n"
@@ -126,7 +127,7 @@ TEST_F(IniConfigTest, LoadFallsBackPerKeyAndKeepsAllOnAFileFailure) {
              s.fontScale = 5.0f;
              s.textColor = {7.0f, 0.25f, 0.5f, 0.75f};
              s.backgroundColor = {0.125f, 0.375f, 0.625f, 0.875f};
-             s.outlineSize = 9.0f;
+             s.outlineSize = 4.0f;
              s.outlineColor = {1.0f, 0.5f, 0.25f, -1.0f};
              s.shadowEnabled = true;
              s.shadowColor = {0.2f, 0.4f, 0.6f, 0.8f};
@@ -198,8 +199,10 @@ TEST_F(IniConfigTest, UnusableValuesLoadTheirDefaultAndAreLogged) {
     const std::string bad = " is not a key code from 1 to 254: using the default 112";
     const std::string notAlign = " is not a whole number from 0 to 3: using the default 0";
     const std::vector<UnusableValue> cases = {
-        {"SubtitleFontScale=0", " is not above 0: using the default 1"},
-        {"SubtitleFontScale=-0.5", " is not above 0: using the default 1"},
+        {"SubtitleFontScale=0", " is below 0.1: using the default 1"},
+        {"SubtitleFontScale=-0.5", " is below 0.1: using the default 1"},
+        {"SubtitleFontScale=1e-30", " is below 0.1: using the default 1"},
+        {"SubtitleFontScale=0.09", " is below 0.1: using the default 1"},
         {"SubtitleFontScale=tiny", " is not a number: using the default 1"},
         {"SubtitlePosX=nan", " is not a finite number: using the default 960"},
         {"PaddingY=-inf", " is not a finite number: using the default -25"},
@@ -229,6 +232,24 @@ TEST_F(IniConfigTest, UnusableValuesLoadTheirDefaultAndAreLogged) {
         EXPECT_TRUE(config.loadFrom(path)) << c.line;
         EXPECT_EQ(describe(g_subtitleSettings), describe(SubtitleSettings{})) << c.line;
         EXPECT_EQ(log.text(), "[SubtitleConfig] " + c.line + c.why + "\n");
+    }
+
+    // An outline beyond its range is held at the nearer end.
+    for (const auto& [line, size] : {std::pair{"OutlineSize=9", 4.0f}, std::pair{"OutlineSize=-2", 0.0f}}) {
+        writeBytes(path, std::string("[Subtitle]\n") + line + "\n");
+        const LogCapture log;
+        EXPECT_TRUE(config.loadFrom(path)) << line;
+        EXPECT_EQ(g_subtitleSettings.outlineSize, size) << line;
+        EXPECT_EQ(log.text(), std::string("[SubtitleConfig] ") + line + " is beyond 0 to 4: using " +
+                                  (size > 0 ? "4" : "0") + "\n");
+    }
+    writeBytes(path, "[Subtitle]\nSubtitleFontScale=0.1\nOutlineSize=4\n");
+    {
+        const LogCapture log;
+        ASSERT_TRUE(config.loadFrom(path));
+        EXPECT_EQ(g_subtitleSettings.fontScale, 0.1f);
+        EXPECT_EQ(g_subtitleSettings.outlineSize, 4.0f);
+        EXPECT_EQ(log.text(), "") << "the ends of the ranges are kept";
     }
 
     // Keys the file lacks, as in a file from an older version, are not worth a line.

@@ -42,6 +42,23 @@ TEST(AudioQueue, ClearDropsEverything) {
     EXPECT_EQ(queue.pop(), 3u);
 }
 
+TEST(AudioQueue, FullQueueDropsTheOldestAndCountsThem) {
+    AudioQueue queue(3);
+    for (unsigned int id = 1; id <= 5; ++id) queue.push(id);
+    EXPECT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue.takeDropped(), 2u);
+    EXPECT_EQ(queue.takeDropped(), 0u) << "counted once";
+    EXPECT_EQ(drain(queue, 4), (std::vector<unsigned int>{3, 4, 5, 0}));
+    for (unsigned int id = 6; id <= 9; ++id) queue.push(id);  // round the ring again
+    EXPECT_EQ(drain(queue, 4), (std::vector<unsigned int>{7, 8, 9, 0}));
+
+    AudioQueue standard;
+    for (unsigned int id = 1; id <= 300; ++id) standard.push(id);
+    EXPECT_EQ(standard.size(), kVoiceLineQueueCapacity);
+    EXPECT_EQ(standard.takeDropped(), 300 - kVoiceLineQueueCapacity);
+    EXPECT_EQ(standard.pop(), 300 - kVoiceLineQueueCapacity + 1);
+}
+
 TEST(AudioEntryPoints, PushAudioEventFeedsTheGlobalQueue) {
     g_AudioQueue.clear();
     PushAudioEvent(0x1A000123u);

@@ -129,6 +129,70 @@ TEST_F(ModRuntimeTest, DropsARepeatedIdentifierUntilAnotherCameBetween) {
     EXPECT_EQ(subtitle(), "First part");
 }
 
+// The game may report the line it plays again while it plays; a line heard
+// again later is shown again. "Held" shows for 2 s, "Then" for 10 s after it.
+TEST_F(ModRuntimeTest, ARepeatIsDroppedOnlyWhileItsLineIsOnScreen) {
+    useTestClock();
+    push({kHeld});
+    frame();
+    EXPECT_EQ(subtitle(), "Held");
+    now += seconds(2);
+    frame();
+    ASSERT_EQ(subtitle(), "Then");
+
+    push({kHeld});
+    frame();
+    EXPECT_EQ(subtitle(), "Then") << "reported again while it plays: not restarted";
+
+    now += seconds(10);
+    frame();
+    ASSERT_EQ(subtitle(), "");
+    push({kHeld});
+    frame();
+    EXPECT_EQ(subtitle(), "Held") << "heard again after the line ended: shown again";
+
+    now += seconds(1);
+    mod.overlay.debugWindowOpen = true;  // the line runs on unseen behind the preview
+    push({kHeld});
+    frame();
+    mod.overlay.debugWindowOpen = false;
+    now += seconds(1);
+    frame();
+    EXPECT_EQ(subtitle(), "Then") << "hidden, but still on the timeline: not restarted";
+}
+
+// A game thread may keep reporting while the frame drains the queue: the frame
+// takes only what was there when it began. The clock, read while a line
+// starts, stands in for such a thread here.
+TEST_F(ModRuntimeTest, FrameDrainsOnlyWhatWasQueuedWhenItBegan) {
+    int reads = 0;
+    mod.clock = [&] {
+        // The frame's first read comes before the drain.
+        if (++reads > 1 && reads < 1000) g_AudioQueue.push(kBravo);
+        return now;
+    };
+    push({kAlpha});
+    frame();
+    EXPECT_EQ(subtitle(), "Alpha");
+    EXPECT_FALSE(g_AudioQueue.empty());
+    useTestClock();
+    frame();
+    EXPECT_EQ(subtitle(), "Bravo");
+}
+
+TEST_F(ModRuntimeTest, VoiceLinesBeyondTheQueuesBoundAreDroppedAndLogged) {
+    for (unsigned int i = 0; i < kVoiceLineQueueCapacity + 44; ++i)
+        g_AudioQueue.push(i % 2 ? kAlpha : kBravo);
+    ::testing::internal::CaptureStdout();
+    frame();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, HasSubstr("[AudioQueue] 44 voice lines dropped: at most 256 wait for a frame\n"));
+    EXPECT_EQ(subtitle(), "Alpha") << "the newest were kept";
+    ::testing::internal::CaptureStdout();
+    frame();
+    EXPECT_THAT(::testing::internal::GetCapturedStdout(), Not(HasSubstr("dropped")));
+}
+
 TEST_F(ModRuntimeTest, ZeroEndsTheDrainAndLeavesTheRestForTheNextFrame) {
     push({kAlpha, 0, kBravo});
     frame();
@@ -163,6 +227,24 @@ TEST_F(ModRuntimeTest, SettingsWindowPreviewsItsTextInsteadOfTheTimeline) {
     mod.overlay.debugWindowOpen = false;
     frame();
     EXPECT_EQ(subtitle(), "Alpha");
+}
+
+// Each segment of a line without a duration tag shows for its own time.
+TEST_F(ModRuntimeTest, UntaggedSegmentsShowForTheirOwnReadingTime) {
+    mod.engine.entries["0x00000e05"] = "First<wait=-3>Second";
+    useTestClock();
+    push({kUntagged});
+    frame();
+    EXPECT_EQ(subtitle(), "First");
+    now += milliseconds(1500);
+    frame();
+    EXPECT_EQ(subtitle(), "Second");
+    now += milliseconds(1499);
+    frame();
+    EXPECT_EQ(subtitle(), "Second");
+    now += milliseconds(1);
+    frame();
+    EXPECT_EQ(subtitle(), "");
 }
 
 // "No duration tag" has 15 code points: the reading time's minimum of 1.5 s.
@@ -368,6 +450,9 @@ TEST_F(ModRuntimeStartupTest, LoadsSubtitlesAndFontBesideThePlugin) {
     EXPECT_EQ(g_subtitleSettings.font->LegacySize, 30.0f);
     EXPECT_EQ(io.ConfigFlags, ImGuiConfigFlags_NoMouseCursorChange);
 
+    // Dear ImGui's own settings file goes beside the plug-in too.
+    EXPECT_STREQ(io.IniFilename, (base + "\\imgui.ini").c_str());
+
     // The subtitle is drawn in the loaded font, the rest in the built-in one.
     mod.overlay.debugWindowOpen = true;
     imgui.frame([&] { mod.update(); });
@@ -498,8 +583,9 @@ TEST_F(ModRuntimeFilesTest, HeardIdentifiersAreShownAndLoggedWhenAsked) {
     g_subtitleSettings.logVoiceLines = true;
     now += milliseconds(1500);
     g_AudioQueue.push(kAlpha);
+    g_AudioQueue.push(kAlpha);  // dropped as a repeat of the line on screen, but heard
     g_AudioQueue.push(kNoSubtitle);
-    g_AudioQueue.push(kNoSubtitle);  // dropped as a repeat, but heard
+    g_AudioQueue.push(kNoSubtitle);
     frame();
     EXPECT_EQ(subtitle(), "Hello");
     const TranslatorStatus& status = mod.overlay.status;
@@ -508,7 +594,8 @@ TEST_F(ModRuntimeFilesTest, HeardIdentifiersAreShownAndLoggedWhenAsked) {
     EXPECT_FALSE(status.lastHeardHadSubtitle);
     const std::wstring log = folder.path() + L"\\Orvanta-voicelines.log";
     const std::string heard =
-        "1.500 0x00000a01 subtitle\n1.500 0x00000d04 missing\n1.500 0x00000d04 missing\n";
+        "1.500 0x00000a01 subtitle\n1.500 0x00000a01 subtitle\n1.500 0x00000d04 missing\n1.500 0x00000d04 "
+        "missing\n";
     EXPECT_EQ(fileText(log), heard);
 
     // Switched off: the window still says what was heard; the file stays as it was.
@@ -518,6 +605,51 @@ TEST_F(ModRuntimeFilesTest, HeardIdentifiersAreShownAndLoggedWhenAsked) {
     EXPECT_EQ(status.lastHeardId, kAlpha);
     EXPECT_TRUE(status.lastHeardHadSubtitle);
     EXPECT_EQ(fileText(log), heard);
+}
+
+TEST_F(ModRuntimeFilesTest, VoiceLogThatCannotBeWrittenIsShownInTheWindow) {
+    std::filesystem::create_directory(std::filesystem::path(folder.path()) / L"Orvanta-voicelines.log");
+    start(R"({"0x00000a01": "<duration=5>Hello"})");
+    g_subtitleSettings.logVoiceLines = true;
+    mod.overlay.debugWindowOpen = true;
+    g_AudioQueue.push(kAlpha);
+    frame();
+    frame();
+    EXPECT_NE(mod.overlay.status.voiceLogProblem, "");
+    EXPECT_TRUE(imgui.drew("Orvanta-voicelines.log cannot be written: ")) << imgui.drawnText();
+    g_subtitleSettings.logVoiceLines = false;
+    frame();
+    EXPECT_EQ(mod.overlay.status.voiceLogProblem, "");
+}
+
+// A copy cut short keeps the table in use and says so; the whole file again
+// reloads, and a line heard before plays again with the new table.
+TEST_F(ModRuntimeFilesTest, ReloadOfAFileCutShortKeepsTheTable) {
+    const std::string whole = R"({"0x00000a01": "<duration=900>Alpha", "0x00000b02": "<duration=900>Bravo"})";
+    start(whole);
+    const TranslatorStatus& status = mod.overlay.status;
+    g_AudioQueue.push(kAlpha);
+    frame();
+    ASSERT_EQ(subtitle(), "Alpha");
+
+    folder.write(L"subtitles.json", whole.substr(0, 30));
+    EXPECT_TRUE(framesUntil([&] { return !status.reloadProblem.empty(); }, "Alpha"));
+    EXPECT_EQ(status.reloadProblem, "the file is incomplete (it ends inside a string)");
+    EXPECT_EQ(status.entryCount, 2u);
+    mod.overlay.debugWindowOpen = true;
+    frame();
+    EXPECT_TRUE(imgui.drew("Not reloaded: the file is incomplete (it ends inside a string)"));
+    mod.overlay.debugWindowOpen = false;
+    g_AudioQueue.push(kBravo);
+    frame();
+    EXPECT_EQ(subtitle(), "Bravo") << "a line only the old file has";
+
+    folder.write(L"subtitles.json", R"({"0x00000b02": "<duration=900>Bravo rewritten", "x": "y"})");
+    mod.overlay.status.reloadRequested = true;
+    EXPECT_TRUE(framesUntil([&] { return status.reloadProblem.empty(); }, "Bravo", milliseconds(0)));
+    g_AudioQueue.push(kBravo);  // no other identifier between: after a reload it starts again
+    frame();
+    EXPECT_EQ(subtitle(), "Bravo rewritten");
 }
 
 TEST_F(ModRuntimeFilesTest, RewrittenFileIsReloadedWhileTheLinePlaysOn) {

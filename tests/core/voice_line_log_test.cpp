@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/path_utf8.h"
 
@@ -76,6 +77,25 @@ TEST_F(VoiceLineLogFile, AppendsEachLineAtOnceAndKeepsEarlierSessions) {
     EXPECT_TRUE(log.write(milliseconds(1250), 0x3, true));
     EXPECT_EQ(contents(),
               "12.000 0x00000001 subtitle\n0.250 0x00000002 missing\n1.250 0x00000003 subtitle\n");
+}
+
+// The player is told why, in the C runtime's words, until logging is switched off.
+TEST_F(VoiceLineLogFile, SaysWhyALineCouldNotBeWritten) {
+    std::filesystem::create_directory(folder / "Orvanta-voicelines.log");
+    std::vector<std::string> places = {file};
+#ifndef _WIN32
+    places.push_back("/dev/full");  // opens, but every write finds the disk full
+#endif
+    for (const std::string& place : places) {
+        VoiceLineLog log(place);
+        EXPECT_EQ(log.problem(), "");
+        EXPECT_FALSE(log.write(milliseconds(1), 0x1, true)) << place;
+        EXPECT_NE(log.problem(), "") << place;
+        EXPECT_FALSE(log.write(milliseconds(2), 0x2, true)) << place;
+        EXPECT_NE(log.problem(), "") << place;
+        log.close();
+        EXPECT_EQ(log.problem(), "") << place;
+    }
 }
 
 TEST_F(VoiceLineLogFile, AFolderThatCannotBeWrittenLosesOnlyTheLog) {

@@ -89,8 +89,8 @@ class DemoRun:
                     f.write(self.ini)
             command = [ARGS.wine_run, ARGS.demo, self.build, "--plugin=" + windows_path(plugin),
                        "--out=" + windows_path(self.out), "--size=%dx%d" % self.size, "--clear=" + self.clear]
-            # The plug-in's own files are found beside it; Dear ImGui's imgui.ini goes to the
-            # current folder, which is the run's folder too.
+            # The plug-in's files, Dear ImGui's imgui.ini among them, are found and written
+            # beside it; the game's current folder is the run's folder too.
             result = subprocess.run(command + self.events, cwd=folder, stdout=subprocess.PIPE,
                                     stderr=subprocess.STDOUT, timeout=900)
         output = result.stdout.decode("utf-8", "replace")

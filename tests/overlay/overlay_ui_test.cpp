@@ -527,6 +527,16 @@ TEST_F(OverlayTest, SettingsWindowShowsFontAndTranslatorStatus) {
 
     press("Log voice lines");
     EXPECT_TRUE(g_subtitleSettings.logVoiceLines);
+
+    // Failures the translator would not see otherwise.
+    overlay.status.voiceLogProblem = "Is a directory";
+    overlay.status.reloadProblem = "the file is incomplete (it ends inside a string)";
+    frame();
+    EXPECT_TRUE(imgui.drew("Orvanta-voicelines.log cannot be written: Is a directory"));
+    EXPECT_TRUE(imgui.drew(
+        "Not reloaded: the file is incomplete (it ends inside a string); the entries in use are kept"));
+    press("Log voice lines");
+    EXPECT_FALSE(imgui.drew("cannot be written")) << "said only while voice lines are logged";
 }
 
 // --- The settings key --------------------------------------------------------------
@@ -563,6 +573,74 @@ TEST_F(OverlayTest, SettingsKeyTogglesOnlyWhileTheGameIsInFront) {
     tapKey(VK_F1);
     frame();
     EXPECT_FALSE(overlay.debugWindowOpen);
+}
+
+// --- Typing into the settings window -------------------------------------------------
+
+class TypingTest : public OverlayTest {
+protected:
+    // Opens the settings window with its text box active, as a click into it would.
+    void activateTextBox() {
+        overlay.debugWindowOpen = true;
+        frame();
+        ImGuiWindow* window = HeadlessImGui::submitted("Orvanta by Kestrin");
+        ASSERT_NE(window, nullptr);
+        const ImGuiID box = window->GetID("##debug_output");
+        imgui.frame([&] {
+            ImGui::ActivateItemByID(box);
+            overlay.render(kGameWindow);
+        });
+        frame();  // the text box takes the activation
+        ASSERT_EQ(ImGui::GetActiveID(), box);
+        frame();  // ... and Dear ImGui says it wants text from this frame on
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    }
+    // One frame as the runtime makes it while the window is open: the preview shows what was typed.
+    void previewFrame() {
+        overlay.visible = true;
+        overlay.setText(overlay.debugOutput);
+        frame();
+    }
+};
+
+// The preview's subtitle appears after the first character; a voice line's
+// subtitle may appear at any time. Neither takes the keyboard.
+TEST_F(TypingTest, AppearingSubtitleLeavesTheKeyboardInTheTextBox) {
+    activateTextBox();
+    for (const char c : std::string("word")) {
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned int>(c));
+        previewFrame();
+    }
+    EXPECT_EQ(overlay.debugOutput, "word");
+    EXPECT_NE(HeadlessImGui::submitted("SubtitleOverlay"), nullptr);
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+
+    overlay.setText("A voice line arrives");
+    frame();
+    ImGui::GetIO().AddInputCharacter('s');
+    previewFrame();
+    EXPECT_EQ(overlay.debugOutput, "words");
+}
+
+// A letter chosen as the settings key can be typed into the text box; a key
+// that types nothing (F1) closes the window as ever.
+TEST_F(TypingTest, SettingsKeyThatTypesGoesToTheTextBox) {
+    g_subtitleSettings.toggleKey = 'Q';
+    activateTextBox();
+    tapKey('Q');
+    frame();
+    EXPECT_TRUE(overlay.debugWindowOpen) << "typed into the text box";
+
+    g_subtitleSettings.toggleKey = VK_F1;
+    tapKey(VK_F1);
+    frame();
+    EXPECT_FALSE(overlay.debugWindowOpen);
+
+    g_subtitleSettings.toggleKey = 'Q';
+    frame();  // the window is closed: nothing has the keyboard any more
+    tapKey('Q');
+    frame();
+    EXPECT_TRUE(overlay.debugWindowOpen) << "with no text box active the letter toggles";
 }
 
 TEST_F(OverlayTest, ChangeKeyTakesTheNextKeyPressedAndEscapeKeepsTheOld) {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "subtitles/subtitle_core.h"
+#include "subtitles/subtitle_runtime.h"
 
 namespace {
 
@@ -46,6 +51,56 @@ INSTANTIATE_TEST_SUITE_P(
         DurationCase{"TagKeepsItsNumber", "<duration=4>Hello<wait=9>there", 4.0},
         DurationCase{"UnreadableTagStaysZero", "<duration=abc>Hello", 0.0},
         DurationCase{"UnclosedTagIsNoTag", "<duration=4 Hello", 1.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The timeline, ticked with constructed instants, shows each segment for the
+// time the line's total was made of, so the line ends when its total says.
+struct PlayedCase {
+    const char* name;
+    const char* raw;
+    std::vector<std::pair<int, const char*>> ticks;  // milliseconds after the start, text (nullptr: ended)
+};
+
+class TimedLinePlayback : public ::testing::TestWithParam<PlayedCase> {};
+
+TEST_P(TimedLinePlayback, EachSegmentForItsOwnTime) {
+    using std::chrono::milliseconds;
+    const PlayedCase& c = GetParam();
+    const TimedLine line = timeLine(c.raw, SubtitleEngine::parseSegments(SubtitleEngine::stripTags(c.raw)));
+    const SubtitleRuntime::Clock::time_point start{std::chrono::seconds(1000)};
+    SubtitleRuntime timeline;
+    timeline.start(line.segments, SubtitleRuntime::toNanoseconds(line.seconds), start);
+    for (const auto& [at, text] : c.ticks) {
+        timeline.update(start + milliseconds(at));
+        EXPECT_EQ(timeline.active(), text != nullptr) << "at " << at << " ms";
+        EXPECT_EQ(timeline.currentText(), text ? text : "") << "at " << at << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TimedLinePlayback,
+    ::testing::Values(
+        PlayedCase{"WaitThenReadingTime",
+                   "Keep your head down.<wait=2>Now run!",
+                   {{0, "Keep your head down."},
+                    {1999, "Keep your head down."},
+                    {2000, "Now run!"},
+                    {3499, "Now run!"},
+                    {3500, nullptr}}},
+        PlayedCase{"UnusableWaitReadsInstead",
+                   "First<wait=-3>Second",
+                   {{0, "First"}, {1499, "First"}, {1500, "Second"}, {2999, "Second"}, {3000, nullptr}}},
+        // 45 code points read for 3 s, then the 1.5 s minimum.
+        PlayedCase{"EachSegmentItsOwnReadingTime",
+                   "This line is exactly forty-five characters ok<wait=0>Short",
+                   {{2999, "This line is exactly forty-five characters ok"},
+                    {3000, "Short"},
+                    {4499, "Short"},
+                    {4500, nullptr}}},
+        // A segment without a wait shows for the whole duration, from the tick that showed it.
+        PlayedCase{"TaggedLineKeepsItsRules",
+                   "<duration=4>Hello<wait=1>there",
+                   {{999, "Hello"}, {1000, "there"}, {4999, "there"}, {5000, nullptr}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/path_utf8.h"
@@ -209,6 +210,40 @@ TEST_F(SubtitleReloaderFiles, ReadsWithTheLoadersRulesAndSaysWhatWentWrong) {
     EXPECT_EQ(readSubtitleTable(path("good.json")).entries.at("0x00000001"), "Uno");
 }
 
+// A copy cut short, or an editor's save caught half-way, keeps the table in
+// use; a whole file around it loads.
+TEST_F(SubtitleReloaderFiles, FileCutShortIsIncomplete) {
+    struct Case {
+        const char* bytes;
+        FileEnd end;  // Complete: the file loads
+    };
+    const std::vector<Case> cases = {
+        {"{\"0x00000001\": \"One\", \"0x00000002\": \"Two\"}\n", FileEnd::Complete},
+        {"{\"0x00000001\": \"One\", \"0x00000002\": 42}", FileEnd::Complete},
+        {"{\"0x00000001\": \"One\"} and text after the object", FileEnd::Complete},
+        {"{\"0x00000001\": \"One\", \"0x0000", FileEnd::InsideString},
+        {"{\"0x00000001\": \"One\", \"0x00000002\": \"Tw", FileEnd::InsideString},
+        {"{\"0x000", FileEnd::InsideString},
+        {"{\"0x00000001\": \"One\", \"0x00000002\"", FileEnd::InsidePair},
+        {"{\"0x00000001\": \"One\", \"0x00000002\":  ", FileEnd::InsidePair},
+        {"{\"0x00000001\": \"One\", \"0x00000002\": 42", FileEnd::InsidePair},
+        {"{\"0x00000001\": \"One\", \"0x00000002\": \"Two\"", FileEnd::BeforeClosingBrace},
+        {"{\"0x00000001\": \"One\",\n", FileEnd::BeforeClosingBrace},
+        {"{\"0x00000001\": \"a } in the text\"", FileEnd::BeforeClosingBrace},
+    };
+    for (const Case& c : cases) {
+        const SubtitleReload reload = readSubtitleTable(write("subtitles.json", c.bytes));
+        EXPECT_EQ(reload.end, c.end) << c.bytes;
+        if (c.end == FileEnd::Complete) {
+            EXPECT_EQ(reload.outcome, SubtitleReload::Outcome::Loaded) << c.bytes;
+            EXPECT_EQ(reload.entries.at("0x00000001"), "One") << c.bytes;
+        } else {
+            EXPECT_EQ(reload.outcome, SubtitleReload::Outcome::Incomplete) << c.bytes;
+            EXPECT_TRUE(reload.entries.empty()) << c.bytes;
+        }
+    }
+}
+
 TEST_F(SubtitleReloaderFiles, StampFollowsTheFilesTimeAndSize) {
     const std::string file = write("subtitles.json", "{\"0x00000001\": \"One\"}");
     const FileStamp first = stampOf(file);
@@ -243,6 +278,16 @@ TEST(SubtitleReloader, LogLineSaysWhyAndHowManyEntries) {
     for (const auto& f : failures)
         EXPECT_EQ(reloadLogLine(SubtitleReload{f.outcome, {}}, path, 7),
                   "[SubtitleEngine] Reload of C:\\game\\scripts\\subtitles.json " + f.line);
+    const std::pair<FileEnd, std::string> cuts[] = {
+        {FileEnd::InsideString, "inside a string"},
+        {FileEnd::InsidePair, "inside a pair"},
+        {FileEnd::BeforeClosingBrace, "before its closing brace"},
+    };
+    for (const auto& [end, where] : cuts)
+        EXPECT_EQ(reloadLogLine(SubtitleReload{Outcome::Incomplete, {}, end}, path, 7),
+                  "[SubtitleEngine] Reload of C:\\game\\scripts\\subtitles.json failed: the file is "
+                  "incomplete (it ends " +
+                      where + ")" + kept);
 }
 
 }  // namespace

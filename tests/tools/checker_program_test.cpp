@@ -1,15 +1,25 @@
 // orvanta-check as a program: its output forms, summary and exit status.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../overlay/test_fonts.h"
 #include "overlay/line_layout.h"
 #include "overlay/paragraph_typesetter.h"
 #include "overlay/shaping_font.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "subtitle_checker.h"
 
 namespace {
@@ -80,6 +90,80 @@ TEST_F(CheckerProgram, UsageAndFileErrorsExitWithTwo) {
     }
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(out.find("usage: orvanta-check"), std::string::npos);
+}
+
+struct RunResult {
+    bool finished = false;
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the checker on a thread of its own and gives up waiting after a
+// minute: an input that blocks or never ends fails the test instead of
+// hanging it.
+RunResult runWithWatchdog(std::vector<std::string> arguments) {
+    auto result = std::make_shared<RunResult>();
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([arguments = std::move(arguments), result, done] {
+        result->status = runCheck(arguments, result->out, result->err);
+        done->set_value();
+    }).detach();
+    if (finished.wait_for(std::chrono::minutes(1)) != std::future_status::ready) return RunResult{};
+    RunResult copy = *result;
+    copy.finished = true;
+    return copy;
+}
+
+// Each input ends the checker with its exit status and a reason: no input
+// blocks it, runs it for minutes or throws out of it.
+TEST_F(CheckerProgram, InputsItCannotOrNeedNotRead) {
+    const std::string empty = write("empty.json", "");
+    const std::string braces = write("braces.json", "{ {}\n}");
+    const std::string clean = write("clean.json", "{\"0x1a000001\": \"<duration=2>Hi\"}");
+    const std::filesystem::path large = folder / "large.json";
+    const std::filesystem::path largeFont = folder / "large.ttf";
+    // Sparse: as large as they say, with no disk space used.
+    std::ofstream(large, std::ios::binary).close();
+    std::filesystem::resize_file(large, std::uintmax_t{256} * 1024 * 1024 + 1);
+    std::ofstream(largeFont, std::ios::binary).close();
+    std::filesystem::resize_file(largeFont, std::uintmax_t{64} * 1024 * 1024 + 1);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string says;  // on standard error, or in the report
+    };
+    std::vector<Case> cases = {
+        {{folder.string()}, 2, ": not a regular file"},
+        {{large.string()}, 2, ": larger than the limit of 256 MB"},
+        {{"--heard=" + large.string(), clean}, 2, ": larger than the limit of 256 MB"},
+        {{"--font=" + largeFont.string(), clean}, 2, ": larger than the limit of 64 MB"},
+        {{empty}, 1, "the file holds no entry"},
+        {{braces}, 1, "[no-entry]"},
+    };
+#ifdef _WIN32
+    cases.push_back({{"Z:\\dev\\zero"}, 2, ": not a regular file"});
+    cases.push_back({{(folder / "nul.json").string()}, 2, ": not a regular file"});
+    cases.push_back({{"--font=" + (folder / "COM1.ttf").string(), clean}, 2, ": not a regular file"});
+#else
+    const std::string fifo = (folder / "fifo.json").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // no writer ever opens it
+    cases.push_back({{fifo}, 2, ": not a regular file"});
+    cases.push_back({{"/dev/zero"}, 2, ": not a regular file"});
+    cases.push_back({{"--heard=/dev/zero", clean}, 2, ": not a regular file"});
+#endif
+    for (const Case& c : cases) {
+        const RunResult result = runWithWatchdog(c.arguments);
+        ASSERT_TRUE(result.finished) << c.arguments.back() << ": still running after a minute";
+        EXPECT_EQ(result.status, c.status) << c.arguments.back();
+        EXPECT_NE((result.err + result.out).find(c.says), std::string::npos) << c.arguments.back() << "\n"
+                                                                             << result.err << result.out;
+        if (c.status == 2) {
+            EXPECT_EQ(result.err.rfind("orvanta-check: cannot read ", 0), 0u) << result.err;
+            EXPECT_EQ(result.out, "");
+        }
+    }
 }
 
 TEST_F(CheckerProgram, JsonFormatIsAnArrayOfTheSameFindings) {

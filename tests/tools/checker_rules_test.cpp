@@ -66,6 +66,7 @@ const std::vector<RuleCase> kRuleCases = {
     {"bad-duration", "{\n\"0x1a000001\": \"<duration=abc>Hi\"}", Severity::Error, 2, 16, "reads as 0 s"},
     {"bad-duration", "{\n\"0x1a000001\": \"<duration=4>A<wait=0>B\"}", Severity::Error, 2, 29,
      "whole duration"},
+    {"bad-duration", "{\n\"0x1a000001\": \"A<wait=0>B\"}", Severity::Error, 2, 17, "its reading time"},
     {"bad-duration", "{\n\"0x1a000001\": \"<duration=4>A<wait=1e300>B\"}", Severity::Error, 2, 29,
      "never shows"},
     {"unreachable-segment", "{\n\"0x1a000001\": \"<duration=2>A<wait=3>B\"}", Severity::Error, 2, 16,
