@@ -48,7 +48,8 @@ std::vector<double> secondsOnScreen(const std::string& raw, const std::vector<Su
     if (segments.empty()) return seconds;
     SubtitleRuntime timeline;
     const Clock::time_point start{std::chrono::hours(1)};
-    timeline.start(segments, SubtitleRuntime::toNanoseconds(lineDurationSeconds(raw, segments)), start);
+    const TimedLine line = timeLine(raw, segments);
+    timeline.start(line.segments, SubtitleRuntime::toNanoseconds(line.seconds), start);
     std::size_t index = 0;
     Clock::time_point shownAt = start;
     std::string showing = timeline.currentText();
