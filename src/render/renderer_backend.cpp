@@ -2,14 +2,21 @@
 
 #include <imgui.h>
 
-#include "render/imgui_win32_handler.h"
-
 long IRendererBackend::wndProc(HWND hwnd, unsigned int msg, unsigned int wParam, long lParam) {
-    return ImGui_ImplWin32_WndProcHandler(hwnd, msg, wParam, lParam) != 0 ? 1 : 0;
+    input.offer(hwnd, msg, wParam, lParam);
+    return 0;
 }
 
-InputCapture IRendererBackend::inputCapture() const {
-    if (!ImGui::GetCurrentContext()) return {};
-    const ImGuiIO& io = ImGui::GetIO();
-    return {io.WantCaptureKeyboard || io.WantTextInput, io.WantCaptureMouse};
+InputCapture IRendererBackend::inputCapture(HWND hwnd) const { return input.capture(hwnd); }
+
+void IRendererBackend::publishInputCapture(bool settingsOpen) {
+    if (ImGui::GetCurrentContext()) input.publish(settingsOpen, ImGui::GetIO());
+}
+
+bool needsRenderer(const ImDrawData& data) {
+    if (data.TotalVtxCount > 0) return true;
+    if (data.Textures)
+        for (const ImTextureData* texture : *data.Textures)
+            if (texture->Status != ImTextureStatus_OK) return true;
+    return false;
 }

@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include "render/input_filter.h"
+#include "render/input_handover.h"
+
+struct ImDrawData;
 
 class IRendererBackend {
 public:
@@ -16,11 +19,32 @@ public:
     virtual void render() = 0;
     virtual void invalidateDevice() = 0;
     virtual void recreateDevice() = 0;
-    // Non-zero when Dear ImGui handled the message.
+    // Window thread: offers one message of the game window to the overlay.
+    // The input it wants is queued for the render thread's next frame; the
+    // result is non-zero when the message was handled on the spot (never).
     virtual long wndProc(HWND hwnd, unsigned int msg, unsigned int wParam, long lParam);
-    // Whether Dear ImGui wants the keyboard or the mouse; nothing before it is set up.
-    virtual InputCapture inputCapture() const;
+    // Window thread: whether the open settings window wants the keyboard or
+    // the mouse of that window, as published after the last frame.
+    virtual InputCapture inputCapture(HWND hwnd) const;
+
+    // After init, on the render thread: moves Dear ImGui to another window
+    // or device (or both). Everything of the old device is released, every
+    // reference included; the Dear ImGui context, its fonts and windows stay.
+    virtual void attach(HWND hwnd, void* device) = 0;
+    // The swap chain the next render() draws into (Direct3D 10; not owned).
+    virtual void presentingTo(void* swapChain) { (void)swapChain; }
+
+    // Render thread, after each frame: publishes what the window procedure
+    // keeps from the game while the settings window is open.
+    void publishInputCapture(bool settingsOpen);
+
+    InputHandover input;
 };
+
+// Whether the renderer backend has anything to do for this draw data: vertices
+// to draw or textures to create, update or destroy. A frame with neither
+// leaves the game's device alone.
+bool needsRenderer(const ImDrawData& data);
 
 class DX9Backend : public IRendererBackend {
 public:
@@ -30,7 +54,7 @@ public:
     void render() override;
     void invalidateDevice() override;
     void recreateDevice() override;
-    long wndProc(HWND hwnd, unsigned int msg, unsigned int wParam, long lParam) override;
+    void attach(HWND hwnd, void* device) override;
 
     HWND hwnd = nullptr;
     IDirect3DDevice9* device = nullptr;
@@ -44,8 +68,10 @@ public:
     void render() override;
     void invalidateDevice() override;
     void recreateDevice() override;
-    long wndProc(HWND hwnd, unsigned int msg, unsigned int wParam, long lParam) override;
+    void attach(HWND hwnd, void* device) override;
+    void presentingTo(void* swapChain) override;
 
     HWND hwnd = nullptr;
     ID3D10Device* device = nullptr;
+    IDXGISwapChain* swapChain = nullptr;
 };
