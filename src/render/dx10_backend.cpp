@@ -26,7 +26,7 @@ void DX10Backend::shutdown() {
 void DX10Backend::newFrame() {
     input.feed(ImGui::GetIO());
     ImGui_ImplDX10_NewFrame();
-    ImGui_ImplWin32_NewFrame();
+    platform_.begin(hwnd);
     ImGui::NewFrame();
 }
 

@@ -25,7 +25,7 @@ void DX9Backend::shutdown() {
 void DX9Backend::newFrame() {
     input.feed(ImGui::GetIO());
     ImGui_ImplDX9_NewFrame();
-    ImGui_ImplWin32_NewFrame();
+    platform_.begin(hwnd);
     ImGui::NewFrame();
 }
 

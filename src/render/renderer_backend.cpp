@@ -1,6 +1,7 @@
 #include "render/renderer_backend.h"
 
 #include <imgui.h>
+#include <imgui_impl_win32.h>
 
 long IRendererBackend::wndProc(HWND hwnd, unsigned int msg, unsigned int wParam, long lParam) {
     input.offer(hwnd, msg, wParam, lParam);
@@ -19,4 +20,19 @@ bool needsRenderer(const ImDrawData& data) {
         for (const ImTextureData* texture : *data.Textures)
             if (texture->Status != ImTextureStatus_OK) return true;
     return false;
+}
+
+void PlatformFrame::begin(HWND hwnd) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.MouseDrawCursor) ImGui_ImplWin32_NewFrame();
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    io.DisplaySize = ImVec2(static_cast<float>(client.right - client.left),
+                            static_cast<float>(client.bottom - client.top));
+    LARGE_INTEGER now{}, frequency{};
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    const double seconds = last_ ? double(now.QuadPart - last_) / double(frequency.QuadPart) : 1.0 / 60.0;
+    io.DeltaTime = static_cast<float>(seconds > 1e-6 ? seconds : 1e-6);
+    last_ = now.QuadPart;
 }

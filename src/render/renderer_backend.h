@@ -46,6 +46,20 @@ public:
 // leaves the game's device alone.
 bool needsRenderer(const ImDrawData& data);
 
+// The platform side of a Dear ImGui frame. Dear ImGui's Win32 backend asks
+// Windows for the window in front and the pointer's position every frame,
+// which only the settings window needs (it draws its own pointer): while it
+// is open that backend's frame runs; otherwise the display size and the time
+// step are taken from the window's client area and the performance counter
+// alone. The pointer's moves, clicks and keys come as queued input either way.
+class PlatformFrame {
+public:
+    void begin(HWND hwnd);
+
+private:
+    long long last_ = 0;
+};
+
 class DX9Backend : public IRendererBackend {
 public:
     void init(HWND hwnd, void* device) override;
@@ -58,6 +72,9 @@ public:
 
     HWND hwnd = nullptr;
     IDirect3DDevice9* device = nullptr;
+
+private:
+    PlatformFrame platform_;
 };
 
 class DX10Backend : public IRendererBackend {
@@ -74,4 +91,7 @@ public:
     HWND hwnd = nullptr;
     ID3D10Device* device = nullptr;
     IDXGISwapChain* swapChain = nullptr;
+
+private:
+    PlatformFrame platform_;
 };

@@ -94,9 +94,12 @@ class RenderThread(RunCheck):
         self.assert_ran(self.demo)
         got = [re.match(r"^frame (\d+): game window got (\d+) characters$", line) for line in self.demo.lines]
         got = [(int(m.group(1)), int(m.group(2))) for m in got if m]
-        # The input goes on while frames run: it is counted at the frame of its event or a little later.
-        self.assertEqual([count for _, count in got], [3, 2], got)
-        self.assertTrue(2 <= got[0][0] <= 4 and 16 <= got[1][0] <= 18, got)
+        # The input goes on while frames run: it is counted at the frame of its event or a little later,
+        # possibly over two frames.
+        before = sum(count for frame, count in got if frame < 5)
+        while_open = sum(count for frame, count in got if 5 <= frame < 16)
+        after = sum(count for frame, count in got if frame >= 16)
+        self.assertEqual((before, while_open, after), (3, 0, 2), got)
         preview = self.demo.subtitle("preview")
         self.assert_subtitle(preview, 640, "preview")
 
