@@ -72,6 +72,7 @@ TEST(RendererBackendTest, Direct3D9MoveReleasesEveryReferenceToTheOldDevice) {
 
     DX9Backend backend;
     backend.init(window.hwnd, old);
+    ImGui::GetIO().IniFilename = nullptr;
     old->BeginScene();
     drawFrame(backend);
     old->EndScene();
@@ -111,6 +112,7 @@ TEST(RendererBackendTest, Direct3D10MoveReleasesEveryReferenceToTheOldDevice) {
 
     DX10Backend backend;
     backend.init(windows[0].hwnd, devices[0]);
+    ImGui::GetIO().IniFilename = nullptr;
     backend.presentingTo(swapChains[0]);
     drawFrame(backend);
     EXPECT_GT(referencesOf(devices[0]), gameReferences) << "the renderer holds none: the test shows nothing";

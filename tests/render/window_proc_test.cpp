@@ -119,6 +119,12 @@ TEST(WindowProcTest, OpenSettingsWindowKeepsTheInputItWantsFromTheGame) {
     }
 }
 
+// A Dear ImGui context that writes no imgui.ini.
+void createContext() {
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+}
+
 // Dear ImGui's input queue, as the render thread's frame will read it.
 std::vector<ImGuiInputEvent> queuedInput() {
     const ImGuiContext& context = *ImGui::GetCurrentContext();
@@ -126,7 +132,7 @@ std::vector<ImGuiInputEvent> queuedInput() {
 }
 
 TEST(InputHandoverTest, WindowThreadInputReachesDearImGuiOnlyWhenTheRenderThreadFeedsIt) {
-    ImGui::CreateContext();
+    createContext();
     TestWindow window;
     TestWindow otherWindow;
     InputHandover input;
@@ -173,7 +179,7 @@ TEST(InputHandoverTest, QueueKeepsTheNewestEventsUpToItsBound) {
         input.offer(window.hwnd, WM_CHAR, WPARAM('a' + i % 26), 1);
     EXPECT_EQ(input.dropped(), std::uint64_t(extra));
 
-    ImGui::CreateContext();
+    createContext();
     input.feed(ImGui::GetIO());
     const std::vector<ImGuiInputEvent> events = queuedInput();
     ASSERT_EQ(events.size(), InputHandover::kCapacity);
@@ -182,7 +188,7 @@ TEST(InputHandoverTest, QueueKeepsTheNewestEventsUpToItsBound) {
 }
 
 TEST(InputHandoverTest, PublishedCaptureAppliesToTheFollowedWindowWhileTheSettingsWindowIsOpen) {
-    ImGui::CreateContext();
+    createContext();
     TestWindow window;
     InputHandover input;
     input.follow(window.hwnd);
