@@ -127,9 +127,10 @@ struct FrameTimes {
         for (double value : sorted) sum += value;
         const double count = double(sorted.size());
         std::printf(
-            "stats: frames=%zu mean_ms=%.2f median_ms=%.2f p90_ms=%.2f max_ms=%.2f cpu_mean_ms=%.2f\n",
-            sorted.size(), sum / count, sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10],
-            sorted.back(), cpuMs / count);
+            "stats: frames=%zu mean_ms=%.2f p10_ms=%.2f median_ms=%.2f p90_ms=%.2f max_ms=%.2f "
+            "cpu_mean_ms=%.2f\n",
+            sorted.size(), sum / count, sorted[sorted.size() / 10], sorted[sorted.size() / 2],
+            sorted[sorted.size() * 9 / 10], sorted.back(), cpuMs / count);
     }
 };
 

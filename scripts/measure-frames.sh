@@ -4,8 +4,10 @@
 # share shows: without the plug-in, with it idle (no subtitle, no settings
 # window) and with a subtitle shown, in a rotating order over several rounds
 # in one run, each run a few hundred frames. It prints each round's frame
-# times and, per mode, the ratio to the run without the plug-in: the median
-# over the rounds and the spread (lowest to highest).
+# times and, per mode, the ratio to the run without the plug-in of the same
+# round: the median over the rounds and the spread (lowest to highest), for
+# the median frame, the 10th-percentile frame (on a busy machine the one
+# least disturbed by other programs) and the processor time per frame.
 #   scripts/measure-frames.sh [dx9|dx10] [--rounds=N] [--frames=N]
 # dx9 (the default) or dx10 picks the build of the game to stand in for;
 # 5 rounds of 300 frames by default. Run it after scripts/setup.sh (or
@@ -79,7 +81,9 @@ for line in open(sys.argv[1]):
     rounds.setdefault(int(round_), {})[mode] = {k: float(v) for k, v in values.items()}
 
 print()
-for metric, label in (("median_ms", "median wall-clock frame"), ("cpu_mean_ms", "processor time per frame")):
+for metric, label in (("median_ms", "median wall-clock frame"),
+                      ("p10_ms", "10th-percentile wall-clock frame, the least disturbed by other programs"),
+                      ("cpu_mean_ms", "processor time per frame")):
     print(f"{label} ({metric}), ratio to no plug-in:")
     for mode in ("idle", "subtitle"):
         ratios = [r[mode][metric] / r["none"][metric] for r in rounds.values()]
