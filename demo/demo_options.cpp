@@ -77,10 +77,24 @@ bool parseEvent(const std::string& arg, DemoEvent& event) {
         return !hasValue || event.held ||
                (parsePair(value, 'x', event.x, event.y) && event.x > 0 && event.y > 0);
     }
+    if (name == "recreate") {
+        event.kind = EventKind::recreate;
+        return !hasValue;
+    }
     if (name == "png") {
+        // NAME, NAME,pass=K or NAME,second
         event.kind = EventKind::png;
-        event.text = value;
-        return hasValue && !value.empty() && value.find_first_of("/\\:") == std::string::npos;
+        const auto comma = value.find(',');
+        event.text = value.substr(0, comma);
+        if (comma != std::string::npos) {
+            const std::string source = value.substr(comma + 1);
+            if (source == "second")
+                event.source = -1;
+            else if (source.rfind("pass=", 0) != 0 || !parseInt(source.substr(5), event.source) ||
+                     event.source < 1)
+                return false;
+        }
+        return hasValue && !event.text.empty() && event.text.find_first_of("/\\:") == std::string::npos;
     }
     if (name == "sleep") {
         event.kind = EventKind::sleep;
@@ -149,6 +163,14 @@ bool parseDemoOptions(const std::vector<std::string>& args, DemoOptions& options
             ok = parseInt(valueOf("--hook-timeout="), options.hookTimeoutSeconds);
         } else if (arg == "--no-foreground") {
             options.noForeground = true;
+        } else if (arg.rfind("--passes=", 0) == 0) {
+            ok = parseInt(valueOf("--passes="), options.passes) && options.passes <= 8;
+        } else if (arg == "--second-window") {
+            options.secondWindow = true;
+        } else if (arg == "--render-thread") {
+            options.renderThread = true;
+        } else if (arg == "--busy-site") {
+            options.busySite = true;
         } else if (arg.rfind("--", 0) == 0) {
             ok = false;
         } else {
@@ -161,7 +183,16 @@ bool parseDemoOptions(const std::vector<std::string>& args, DemoOptions& options
             return false;
         }
     }
-    for (const DemoEvent& event : options.events) options.frames = std::max(options.frames, event.frame);
+    for (const DemoEvent& event : options.events) {
+        options.frames = std::max(options.frames, event.frame);
+        const bool sourceMissing =
+            event.kind == EventKind::png &&
+            (event.source > options.passes || (event.source < 0 && !options.secondWindow));
+        if (sourceMissing) {
+            error = "png of a pass or window that is not drawn: frame " + std::to_string(event.frame);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -169,8 +200,10 @@ const char* usageText() {
     return "usage: orvanta_demo dx9|dx10|none [--plugin=PATH] [--no-plugin] [--size=WxH] [--clear=RRGGBB]\n"
            "                    [--frames=N] [--out=DIR] [--stats-from=N] [--hook-timeout=S] "
            "[--no-foreground]\n"
+           "                    [--passes=N] [--second-window] [--render-thread] [--busy-site]\n"
            "                    [FRAME:EVENT ...]\n"
-           "events: voice=ID  pause[=V]  resume[=V]  f1  key=VK  copy=SRC,DST  reset[=WxH|held]  png=NAME  "
+           "events: voice=ID  pause[=V]  resume[=V]  f1  key=VK  copy=SRC,DST  reset[=WxH|held]  recreate\n"
+           "        png=NAME[,pass=K|,second]  "
            "sleep=MS  type=TEXT  "
            "click=X,Y\n";
 }

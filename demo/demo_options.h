@@ -8,7 +8,7 @@
 
 #include "host_image.h"
 
-enum class EventKind { voice, pause, resume, f1, key, reset, png, sleep, type, click, copy };
+enum class EventKind { voice, pause, resume, f1, key, reset, recreate, png, sleep, type, click, copy };
 
 struct DemoEvent {
     int frame = 0;
@@ -17,6 +17,7 @@ struct DemoEvent {
     std::uint32_t value = 0;
     int x = 0, y = 0;    // click: client position; reset: new size (0 keeps the size)
     bool held = false;   // reset: made while the game holds a resource that blocks it
+    int source = 0;      // png: 0 the frame, 1 to N a pass's texture, -1 the second window
     std::string text;    // png: file name without extension; type: UTF-8 text; copy: source file
     std::string target;  // copy: target file
 };
@@ -33,6 +34,10 @@ struct DemoOptions {
     int statsFrom = 2;
     int hookTimeoutSeconds = 60;
     bool noForeground = false;      // no window in front until the plug-in's hook is in place
+    int passes = 0;                 // render-target passes before the back buffer
+    bool secondWindow = false;      // a second window presented every frame
+    bool renderThread = false;      // frames on a thread of their own, input from the window's thread
+    bool busySite = false;          // a thread passing the voice-line site in a loop
     std::vector<DemoEvent> events;  // in command-line order
 };
 

@@ -4,17 +4,20 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo_options.h"
 #include "frame_renderer.h"
 #include "host_image.h"
+#include "input_relay.h"
 #include "message_box_watcher.h"
-#include "player_input.h"
 #include "plugin_threads.h"
 #include "png_writer.h"
+#include "site_passes.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ std::vector<std::string> commandLineArguments() {
 
 // Characters (WM_CHAR) that reached the game's own window procedure since
 // the last frame: what a plug-in's window procedure passed on.
-int charactersReceived = 0;
+std::atomic<int> charactersReceived{0};
 
 LRESULT CALLBACK gameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE) return 0;  // the script decides when the game ends
@@ -99,48 +102,6 @@ double millisecondsSince(const LARGE_INTEGER& start) {
     return double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
-// Registers loaded for a site pass; the stubs promise to keep all but EAX.
-SiteRegisters siteRegisters(std::uint32_t esi, std::uint32_t edi) {
-    constexpr std::uint32_t kCarryZeroSign = 0x0001 | 0x0040 | 0x0080;
-    return {0x66666666, 0x11111111, 0x22222222, 0x33333333, esi, edi, 0x55555555, 0x0002 | kCarryZeroSign};
-}
-
-bool registersKept(const SiteRegisters& before, const SiteRegisters& after) {
-    return before.ebx == after.ebx && before.ecx == after.ecx && before.edx == after.edx &&
-           before.esi == after.esi && before.edi == after.edi && before.ebp == after.ebp;
-}
-
-constexpr std::uint32_t kArithmeticFlags = 0x08D5;  // OF SF ZF AF PF CF
-
-void passVoiceSite(int frame, std::uint32_t site, std::uint32_t id) {
-    const SiteRegisters before = siteRegisters(id, 0);
-    SiteRegisters after = before;
-    const bool patched = sitePatched(site);
-    passSite(site, after);
-    std::printf("frame %d: voice 0x%08x patched=%d regs=%s flags=%s eax=0x%08x\n", frame, id, patched,
-                registersKept(before, after) ? "kept" : "changed",
-                (before.eflags & kArithmeticFlags) == (after.eflags & kArithmeticFlags) ? "kept" : "changed",
-                after.eax);
-}
-
-// The pause and resume code stores into the byte at EDI+8 and compares the
-// dword at ESI+0x6C with 0; the flags of that comparison reach the game.
-void passPauseSite(int frame, const char* name, std::uint32_t site, std::uint32_t value) {
-    unsigned char ediObject[16] = {};
-    std::uint32_t esiObject[32] = {};
-    ediObject[8] = 0xAA;
-    esiObject[0x6C / 4] = value;
-    const SiteRegisters before = siteRegisters(std::uint32_t(reinterpret_cast<std::uintptr_t>(esiObject)),
-                                               std::uint32_t(reinterpret_cast<std::uintptr_t>(ediObject)));
-    SiteRegisters after = before;
-    const bool patched = sitePatched(site);
-    passSite(site, after);
-    const std::uint32_t f = after.eflags;
-    std::printf("frame %d: %s 0x%08x patched=%d byte=%u zf=%d sf=%d cf=%d of=%d regs=%s eax=0x%08x\n", frame,
-                name, value, patched, unsigned(ediObject[8]), (f >> 6) & 1, (f >> 7) & 1, f & 1,
-                (f >> 11) & 1, registersKept(before, after) ? "kept" : "changed", after.eax);
-}
-
 // Processor time of the whole process (all its threads), in milliseconds.
 double processCpuMilliseconds() {
     FILETIME created, exited, kernel, user;
@@ -166,18 +127,20 @@ struct FrameTimes {
         for (double value : sorted) sum += value;
         const double count = double(sorted.size());
         std::printf(
-            "stats: frames=%zu mean_ms=%.2f median_ms=%.2f p90_ms=%.2f max_ms=%.2f cpu_mean_ms=%.2f\n",
-            sorted.size(), sum / count, sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10],
-            sorted.back(), cpuMs / count);
+            "stats: frames=%zu mean_ms=%.2f p10_ms=%.2f median_ms=%.2f p90_ms=%.2f max_ms=%.2f "
+            "cpu_mean_ms=%.2f\n",
+            sorted.size(), sum / count, sorted[sorted.size() / 10], sorted[sorted.size() / 2],
+            sorted[sorted.size() * 9 / 10], sorted.back(), cpuMs / count);
     }
 };
 
 class Game {
 public:
-    Game(const DemoOptions& options, HWND window, FrameRenderer& renderer)
+    Game(const DemoOptions& options, HWND window, FrameRenderer& renderer, InputRelay& input)
         : options_(options),
           window_(window),
           renderer_(renderer),
+          input_(input),
           width_(options.width),
           height_(options.height) {}
 
@@ -185,13 +148,14 @@ public:
     void waitForHook() {
         const DWORD start = GetTickCount();
         int frames = 0;
+        std::vector<FrameCapture> none;
         while (!renderer_.endOfFrameHooked()) {
             if (GetTickCount() - start > DWORD(options_.hookTimeoutSeconds) * 1000) {
                 std::printf("demo: no hook after %d frames\n", frames);
                 return;
             }
             pumpMessages();
-            renderer_.frame(options_.clearColor, nullptr);
+            renderer_.frame(options_.clearColor, none);
             ++frames;
         }
         std::printf("demo: hook in place after %d frames\n", frames);
@@ -201,33 +165,35 @@ public:
         FrameTimes times;
         for (int frame = 1; frame <= options_.frames; ++frame) {
             bool timed = frame >= options_.statsFrom;
-            std::vector<const DemoEvent*> captures;
+            std::vector<FrameCapture> captures;
+            std::vector<const DemoEvent*> pngs;
             for (const DemoEvent& event : options_.events) {
                 if (event.frame != frame) continue;
                 if (event.kind == EventKind::png) {
-                    captures.push_back(&event);
+                    pngs.push_back(&event);
+                    if (!wanted(captures, event.source)) captures.push_back({event.source, {}});
                     timed = false;
                 } else {
-                    timed = timed && event.kind != EventKind::sleep && event.kind != EventKind::reset;
+                    timed = timed && event.kind != EventKind::sleep && event.kind != EventKind::reset &&
+                            event.kind != EventKind::recreate;
                     run(frame, event);
                 }
             }
             pumpMessages();
-            if (charactersReceived > 0) {
-                std::printf("frame %d: game window got %d characters\n", frame, charactersReceived);
-                charactersReceived = 0;
-            }
-            RgbImage image;
+            if (const int characters = charactersReceived.exchange(0); characters > 0)
+                std::printf("frame %d: game window got %d characters\n", frame, characters);
             LARGE_INTEGER start;
             QueryPerformanceCounter(&start);
             const double cpuStart = processCpuMilliseconds();
-            const bool ok = renderer_.frame(options_.clearColor, captures.empty() ? nullptr : &image);
+            const bool ok = renderer_.frame(options_.clearColor, captures);
             if (timed) {
                 times.ms.push_back(millisecondsSince(start));
                 times.cpuMs += processCpuMilliseconds() - cpuStart;
             }
             if (!ok) std::printf("frame %d: frame failed\n", frame);
-            for (const DemoEvent* event : captures) save(frame, event->text, image);
+            if (const long left = renderer_.releaseOldDevice(); left >= 0)
+                std::printf("frame %d: old device released, %ld references left\n", frame, left);
+            for (const DemoEvent* event : pngs) save(frame, *event, *wanted(captures, event->source));
             std::fflush(stdout);
         }
         times.print();
@@ -247,11 +213,11 @@ private:
                 passPauseSite(frame, "resume", sites.resume, event.value);
                 break;
             case EventKind::f1:
-                pressKey(VK_F1);
+                input_.give(event);
                 std::printf("frame %d: key F1\n", frame);
                 break;
             case EventKind::key:
-                pressKey(static_cast<WORD>(event.value));
+                input_.give(event);
                 std::printf("frame %d: key %u\n", frame, event.value);
                 break;
             case EventKind::copy: {
@@ -275,16 +241,22 @@ private:
                 std::printf("frame %d: reset %dx%d %s\n", frame, width_, height_, ok ? "ok" : "failed");
                 break;
             }
+            case EventKind::recreate: {
+                std::string error;
+                const bool ok = renderer_.recreate(error);
+                std::printf("frame %d: recreate %s%s\n", frame, ok ? "ok" : "failed: ", error.c_str());
+                break;
+            }
             case EventKind::sleep:
                 Sleep(event.value);
                 std::printf("frame %d: sleep %u ms\n", frame, event.value);
                 break;
             case EventKind::type:
-                typeText(window_, event.text);
+                input_.give(event);
                 std::printf("frame %d: type \"%s\"\n", frame, event.text.c_str());
                 break;
             case EventKind::click:
-                clickAt(window_, event.x, event.y);
+                input_.give(event);
                 std::printf("frame %d: click %d,%d\n", frame, event.x, event.y);
                 break;
             case EventKind::png:
@@ -292,8 +264,8 @@ private:
         }
     }
 
-    void save(int frame, const std::string& name, const RgbImage& image) {
-        const std::string path = options_.outDir + "\\" + name + ".png";
+    void save(int frame, const DemoEvent& event, const RgbImage& image) {
+        const std::string path = options_.outDir + "\\" + event.text + ".png";
         const bool ok = !image.pixels.empty() && writePng(path, image);
         std::printf("frame %d: png %s%s\n", frame, path.c_str(), ok ? "" : " failed");
     }
@@ -301,9 +273,42 @@ private:
     const DemoOptions& options_;
     HWND window_;
     FrameRenderer& renderer_;
+    InputRelay& input_;
     int width_;
     int height_;
 };
+
+// The second window: a quarter of the game window's size, in the screen's
+// bottom-right corner, shown without taking the front from the game window.
+HWND createSecondWindow(int width, int height) {
+    const int x = std::max(0, GetSystemMetrics(SM_CXSCREEN) - width);
+    const int y = std::max(0, GetSystemMetrics(SM_CYSCREEN) - height);
+    HWND window = CreateWindowExW(0, kWindowClass, L"Orvanta stand-in second view", WS_POPUP, x, y, width,
+                                  height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (window) ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+// Creates the device and plays the script; false when the device cannot be made.
+bool playScript(const DemoOptions& options, HWND window, HWND secondWindow, InputRelay& input) {
+    auto renderer = options.build == Build::dx9 ? makeD3D9Renderer() : makeD3D10Renderer();
+    RendererSetup setup{window,
+                        options.width,
+                        options.height,
+                        options.passes,
+                        secondWindow,
+                        std::max(1, options.width / 2),
+                        std::max(1, options.height / 2)};
+    std::string error;
+    if (!renderer->create(setup, error)) {
+        std::printf("demo: %s\n", error.c_str());
+        return false;
+    }
+    Game game(options, window, *renderer, input);
+    if (options.loadPlugin) game.waitForHook();
+    game.play();
+    return true;
+}
 
 }  // namespace
 
@@ -348,10 +353,13 @@ int main() {
 
     MessageBoxWatcher boxes;
     boxes.start();
+    BusySite busySite;
+    if (options.busySite) busySite.start(sitesOf(options.build).voice);
     const std::vector<DWORD> threadsBefore = threadsOfThisProcess();
     if (options.loadPlugin) {
         if (!LoadLibraryW(toWide(options.plugin).c_str())) {
             std::printf("demo: LoadLibrary failed, error %lu\n", GetLastError());
+            busySite.stop();
             boxes.stop();
             return 3;
         }
@@ -364,6 +372,7 @@ int main() {
         window = createWindow(L"Orvanta stand-in game", options.width, options.height);
         if (!window) {
             std::printf("demo: CreateWindow failed, error %lu\n", GetLastError());
+            busySite.stop();
             boxes.stop();
             return 3;
         }
@@ -374,16 +383,30 @@ int main() {
         if (options.loadPlugin) boxes.waitForFirst(10000);
         Sleep(2000);
     } else {
-        auto renderer = options.build == Build::dx9 ? makeD3D9Renderer() : makeD3D10Renderer();
-        if (!renderer->create(window, options.width, options.height, error)) {
-            std::printf("demo: %s\n", error.c_str());
+        const HWND secondWindow = options.secondWindow ? createSecondWindow(std::max(1, options.width / 2),
+                                                                            std::max(1, options.height / 2))
+                                                       : nullptr;
+        InputRelay input(window);
+        bool played = true;
+        if (options.renderThread) {
+            // This thread keeps the window's messages and the player's input; the frames run on another.
+            input.useWindowThread();
+            std::thread frames([&] {
+                played = playScript(options, window, secondWindow, input);
+                input.stop();
+            });
+            input.runWindowThread();
+            frames.join();
+        } else {
+            played = playScript(options, window, secondWindow, input);
+        }
+        if (!played) {
+            busySite.stop();
             boxes.stop();
             return 4;
         }
-        Game game(options, window, *renderer);
-        if (options.loadPlugin) game.waitForHook();
-        game.play();
     }
+    busySite.stop();
 
     boxes.stop();
     std::printf("message boxes: %d\n", boxes.count());

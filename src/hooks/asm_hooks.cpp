@@ -8,14 +8,16 @@
 
 #include "hooks/asm_hooks.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "core/audio_system.h"
+#include "hooks/code_writer.h"
 #include "hooks/globals.h"
 #include "hooks/patcher.h"
 #include "platform/log.h"
@@ -100,18 +102,19 @@ void WriteSitePatch(unsigned address, unsigned length, const void* stub) {
     auto* site = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
     const std::uint32_t displacement =
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(stub)) - (address + kJumpLength);
+    std::vector<std::uint8_t> patch(std::max(length, kJumpLength), kNop);
+    patch[0] = kJumpOpcode;
+    std::memcpy(patch.data() + 1, &displacement, sizeof displacement);
 
-    if (!Unprotect_internal(site, kJumpLength)) throw std::runtime_error("can't make the site writable");
-    site[0] = kJumpOpcode;
-    // Host threads keep running: the opcode goes in before its displacement.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(site + 1, &displacement, sizeof displacement);
-    Protect_internal(site, kJumpLength);
-
-    if (length <= kJumpLength) return;
-    if (!Unprotect_internal(site + kJumpLength, length - kJumpLength)) return;
-    std::memset(site + kJumpLength, kNop, length - kJumpLength);
-    Protect_internal(site + kJumpLength, length - kJumpLength);
+    // Game threads keep running: the jump and its fill go in as one write.
+    unsigned written = static_cast<unsigned>(patch.size());
+    if (!Unprotect_internal(site, written)) {
+        written = kJumpLength;
+        if (!Unprotect_internal(site, written)) throw std::runtime_error("can't make the site writable");
+    }
+    const bool done = WriteCodeWithThreadsStopped(site, patch.data(), written);
+    Protect_internal(site, written);
+    if (!done) throw std::runtime_error("a thread stays inside the site");
 }
 
 MidHook Install(const HookDef& def) {

@@ -28,11 +28,12 @@ struct HookDef {
     HookCallback callback;
 };
 
-// Writes the jump to `stub` over the site, then the no-operation fill, each in
-// its own protection bracket. Throws std::runtime_error and writes nothing when
-// the jump's bytes cannot be made writable. Once the jump is written the stub
-// is live, so a fill that cannot be written is left out rather than reported:
-// the stub resumes the host after the covered bytes anyway.
+// Writes the jump to `stub` and the no-operation fill over the site in one
+// write, with the game's other threads stopped outside the site (see
+// code_writer.h). When the fill's bytes cannot be made writable the jump goes
+// in alone: the stub resumes the host after the covered bytes anyway. Throws
+// std::runtime_error and writes nothing when the jump's bytes cannot be made
+// writable or a thread stays inside the site.
 void WriteSitePatch(unsigned address, unsigned length, const void* stub);
 
 // Builds the stub with `callback` and patches the site. A length of 4 or less

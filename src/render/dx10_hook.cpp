@@ -2,8 +2,6 @@
 
 #include <MinHook.h>
 
-#include <cstdio>
-
 #include "core/mod_runtime.h"
 #include "platform/log.h"
 #include "render/hook_window.h"
@@ -52,39 +50,74 @@ bool DX10Hook::install(IRendererBackend* backend, ModRuntime* mod) {
     return hookMethod<ResizeBuffersFn>(resizeBuffers, hkResizeBuffers, &oResizeBuffers);
 }
 
-void DX10Hook::initialise(IDXGISwapChain* swapChain) {
+void DX10Hook::initialise(IDXGISwapChain* swapChain, ID3D10Device* device, HWND window) {
     g_swapchain = swapChain;
-    // A swap chain without a Direct3D 10 device: no overlay this time, and
-    // the initialisation is tried again at the next Present.
-    if (FAILED(swapChain->GetDevice(__uuidof(ID3D10Device), reinterpret_cast<void**>(&g_device)))) return;
-    DXGI_SWAP_CHAIN_DESC desc{};
-    swapChain->GetDesc(&desc);
-    g_mod->hwnd = desc.OutputWindow;
-    g_hwnd = desc.OutputWindow;
-    oWndProc =
-        reinterpret_cast<WNDPROC>(SetWindowLongA(g_hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(hkWndProc)));
-    g_backend->init(g_hwnd, g_device);
+    g_device = device;
+    g_mod->hwnd = window;
+    g_hwnd = window;
+    oWndProc = g_windows.replace(window, hkWndProc);
+    g_backend->init(window, device);
+    g_backend->input.follow(window);
     g_mod->init();
     g_initialized = true;
     logMessage("[DX10Hook] Initialized\n");
 }
 
+void DX10Hook::follow(IDXGISwapChain* swapChain, ID3D10Device* device, HWND window) {
+    if (window != g_hwnd) {
+        g_windows.restore(g_hwnd, hkWndProc);
+        oWndProc = g_windows.replace(window, hkWndProc);
+    }
+    g_backend->attach(window, device);
+    g_backend->input.follow(window);
+    g_deviceObjects = {};
+    g_swapchain = swapChain;
+    g_device = device;
+    g_hwnd = window;
+    g_mod->hwnd = window;
+    logMessage("[DX10Hook] Drawing on a new swap chain\n");
+}
+
+void DX10Hook::presented(IDXGISwapChain* swapChain) {
+    // A swap chain without a Direct3D 10 device gets no overlay; it is asked again at its next Present.
+    ID3D10Device* device = nullptr;
+    if (FAILED(swapChain->GetDevice(__uuidof(ID3D10Device), reinterpret_cast<void**>(&device))) || !device)
+        return;
+    device->Release();  // the swap chain holds it
+    DXGI_SWAP_CHAIN_DESC desc{};
+    if (FAILED(swapChain->GetDesc(&desc))) return;
+    // A new swap chain may take an old one's address: the device and window tell them apart.
+    const bool current =
+        g_initialized && swapChain == g_swapchain && device == g_device && desc.OutputWindow == g_hwnd;
+    if (!current) {
+        if (!g_attach.moveTo(g_initialized, describeWindow(g_hwnd), describeWindow(desc.OutputWindow)))
+            return;
+        if (!g_initialized) {
+            g_initFailed = !runGuarded("[DX10Hook] Initialization failed",
+                                       [&] { initialise(swapChain, device, desc.OutputWindow); });
+            if (g_initFailed) return;
+        } else if (!runGuarded("[DX10Hook] Moving to a new swap chain failed",
+                               [&] { follow(swapChain, device, desc.OutputWindow); })) {
+            return;
+        }
+    }
+    g_attach.ownFrame();
+    if (!g_deviceObjects.readyForFrame(*g_backend)) return;
+    g_backend->presentingTo(swapChain);
+    runOverlayFrame("[DX10Hook] Frame failed", *g_backend, *g_mod);
+}
+
 HRESULT __stdcall DX10Hook::hkPresent(IDXGISwapChain* swapChain, UINT syncInterval, UINT flags) {
-    if (!g_initialized && !g_initFailed) {
-        g_initFailed =
-            !runGuarded("[DX10Hook] Initialization failed", [swapChain] { initialise(swapChain); });
-    }
-    if (g_initialized && g_deviceObjects.readyForFrame(*g_backend)) {
-        runOverlayFrame("[DX10Hook] Frame failed", *g_backend, *g_mod);
-    }
+    if (!g_initFailed && !(flags & DXGI_PRESENT_TEST)) presented(swapChain);
     return oPresent(swapChain, syncInterval, flags);
 }
 
 HRESULT __stdcall DX10Hook::hkResizeBuffers(IDXGISwapChain* swapChain, UINT bufferCount, UINT width,
                                             UINT height, DXGI_FORMAT format, UINT flags) {
     // Before the first Present has set Dear ImGui up there is nothing to drop:
-    // its Direct3D 10 backend must not be called without its context.
-    const bool overlayReady = g_backend && g_initialized;
+    // its Direct3D 10 backend must not be called without its context. Another
+    // swap chain's resize is not ours.
+    const bool overlayReady = g_backend && g_initialized && swapChain == g_swapchain;
     if (overlayReady) g_deviceObjects.beforeReset(*g_backend);
     const HRESULT result = oResizeBuffers(swapChain, bufferCount, width, height, format, flags);
     // A failed resize leaves the swap chain as it was and the device usable,
@@ -96,7 +129,9 @@ HRESULT __stdcall DX10Hook::hkResizeBuffers(IDXGISwapChain* swapChain, UINT buff
 LRESULT CALLBACK DX10Hook::hkWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g_backend && g_backend->wndProc(hwnd, msg, wParam, lParam) != 0) return 1;
     // Kept from the game, the message still gets the system's default handling (Alt+F4 and the like).
-    if (keptFromGame(g_backend, g_mod, msg)) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    if (oWndProc) return CallWindowProcA(oWndProc, hwnd, msg, wParam, lParam);
+    if (keptFromGame(g_backend, hwnd, msg)) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    WNDPROC original = g_windows.originalOf(hwnd);
+    if (!original) original = oWndProc;
+    if (original) return CallWindowProcA(original, hwnd, msg, wParam, lParam);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

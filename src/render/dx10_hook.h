@@ -1,17 +1,30 @@
 #pragma once
-// The overlay in the Direct3D 10 build of the game: a hook on the swap chain's
-// Present runs one Dear ImGui frame of the plug-in before the game's own
-// Present, a hook on ResizeBuffers drops Dear ImGui's device objects before a
-// resize and rebuilds them at the next frame, and the game window's procedure
-// is replaced as in the Direct3D 9 hook. Everything is static; the hooks stay
-// until the process ends.
+// The overlay in the Direct3D 10 build of the game. Hooks on the swap chain's
+// Present and ResizeBuffers:
+//
+// - One overlay frame per Present of the game's swap chain, drawn into its
+//   back buffer (bound for the draw if the game left something else bound,
+//   see back_buffer_target.h), before the game's own Present. A Present that
+//   only tests occlusion presents nothing and gets no overlay frame.
+// - The swap chain the overlay draws on is the game's (see attach_policy.h):
+//   another one, such as a tool window's, stays clean. When the game
+//   presents with a new swap chain or device on its window (or moves to
+//   another window), the overlay lets go of the old device, every reference
+//   included, and moves; the runtime goes on as it was.
+// - ResizeBuffers of that swap chain drops Dear ImGui's device objects before
+//   the resize, and the next frame rebuilds them.
+// - The game window's procedure as in the Direct3D 9 hook.
+//
+// Everything is static; the hooks stay until the process ends.
 
 #include <d3d10.h>
 #include <dxgi.h>
 #include <windows.h>
 
+#include "render/attach_policy.h"
 #include "render/device_objects.h"
 #include "render/renderer_backend.h"
+#include "render/window_subclass.h"
 
 class ModRuntime;
 
@@ -36,13 +49,20 @@ public:
     // The one-time initialisation threw: no overlay for the rest of the process.
     static inline bool g_initFailed = false;
     static inline DeviceObjects g_deviceObjects;
+    // The swap chain the overlay draws on (no reference taken) and its device
+    // (Dear ImGui's backend holds its references).
     static inline IDXGISwapChain* g_swapchain = nullptr;
     static inline ID3D10Device* g_device = nullptr;
     static inline HWND g_hwnd = nullptr;
+    static inline AttachPolicy g_attach;
+    static inline WindowSubclass g_windows;
     static inline PresentFn oPresent = nullptr;
     static inline ResizeBuffersFn oResizeBuffers = nullptr;
+    // The game window's own procedure.
     static inline WNDPROC oWndProc = nullptr;
 
 private:
-    static void initialise(IDXGISwapChain* swapChain);
+    static void presented(IDXGISwapChain* swapChain);
+    static void initialise(IDXGISwapChain* swapChain, ID3D10Device* device, HWND window);
+    static void follow(IDXGISwapChain* swapChain, ID3D10Device* device, HWND window);
 };

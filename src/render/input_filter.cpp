@@ -1,6 +1,5 @@
 #include "render/input_filter.h"
 
-#include "core/mod_runtime.h"
 #include "render/renderer_backend.h"
 
 bool capturedMessage(UINT msg, const InputCapture& capture) {
@@ -9,8 +8,7 @@ bool capturedMessage(UINT msg, const InputCapture& capture) {
     return false;
 }
 
-bool keptFromGame(const IRendererBackend* backend, const ModRuntime* mod, UINT msg) {
-    // Both flags are written on the render thread and only read here: a
-    // value one frame old decides at most a message or two.
-    return backend && mod && mod->overlay.debugWindowOpen && capturedMessage(msg, backend->inputCapture());
+bool keptFromGame(const IRendererBackend* backend, HWND hwnd, UINT msg) {
+    // The flags are a frame old at most: they decide a message or two.
+    return backend && capturedMessage(msg, backend->inputCapture(hwnd));
 }

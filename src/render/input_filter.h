@@ -9,9 +9,9 @@
 #include <windows.h>
 
 class IRendererBackend;
-class ModRuntime;
 
-// What Dear ImGui asked for at its last frame.
+// What the render thread published after its last frame: the settings window
+// is open and Dear ImGui wants the keyboard, or the mouse.
 struct InputCapture {
     bool keyboard = false;
     bool mouse = false;
@@ -21,7 +21,6 @@ struct InputCapture {
 // message in the client area when the mouse is.
 bool capturedMessage(UINT msg, const InputCapture& capture);
 
-// True when the message is to be kept from the game: the settings window of
-// mod is open and the message is captured by backend's Dear ImGui. Either
-// pointer may be null (before the hook is installed): then false.
-bool keptFromGame(const IRendererBackend* backend, const ModRuntime* mod, UINT msg);
+// True when the message of that window is to be kept from the game. The
+// backend may be null (before the hook is installed): then false.
+bool keptFromGame(const IRendererBackend* backend, HWND hwnd, UINT msg);

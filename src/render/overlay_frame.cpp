@@ -12,4 +12,5 @@ void runOverlayFrame(const char* failure, IRendererBackend& backend, ModRuntime&
         backend.render();
     });
     if (!done && frameOpen) runGuarded(failure, [&] { backend.render(); });
+    runGuarded(failure, [&] { backend.publishInputCapture(mod.overlay.debugWindowOpen); });
 }

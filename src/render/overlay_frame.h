@@ -26,7 +26,8 @@ bool runGuarded(const char* failure, Work&& work) noexcept {
     return false;
 }
 
-// One overlay frame: backend new-frame, the runtime's update, backend render.
-// When the update throws, the frame begun is still rendered, so that the next
-// one starts on a closed frame.
+// One overlay frame: backend new-frame, the runtime's update, backend render,
+// then what the window procedure is to keep from the game is published. When
+// the update throws, the frame begun is still rendered, so that the next one
+// starts on a closed frame.
 void runOverlayFrame(const char* failure, IRendererBackend& backend, ModRuntime& mod) noexcept;

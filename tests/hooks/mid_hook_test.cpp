@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "game_image.h"
@@ -162,6 +164,50 @@ TEST_F(MidHookTest, JumpStaysWhenOnlyTheFillCannotBeWritten) {
     ASSERT_NE(hook.generator, nullptr);
     EXPECT_EQ(*AtAddress(nearEnd), 0xE9);
     EXPECT_EQ(ReadWord(nearEnd + 1), StubAddress(hook) - (nearEnd + 5));
+}
+
+// Game threads keep passing a site while it is patched: a thread that stands
+// inside its covered bytes would resume in the middle of the new jump, so the
+// patch waits for it, and gives up (site untouched) while it stays there.
+TEST_F(MidHookTest, PatchGoesInOnlyWhileNoThreadStandsInsideTheSite) {
+    // site+1: cmp byte [held], 0 / site+8: jne site+1 / site+10: nop / site+11: ret
+    static volatile std::uint8_t held = 1;
+    const auto heldAddress = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&held));
+    std::vector<std::uint8_t> code = {0x90, 0x80, 0x3D};
+    for (int shift = 0; shift < 32; shift += 8)
+        code.push_back(static_cast<std::uint8_t>(heldAddress >> shift));
+    code.insert(code.end(), {0x00, 0x75, 0xF7, 0x90, kRet});
+    std::vector<std::uint8_t> page(kPage, kInt3);
+    std::copy(code.begin(), code.end(), page.begin() + 0x100);
+    WriteCode(Address(0), page);
+    const auto enter = [](std::uint32_t address) { reinterpret_cast<void (*)()>(address)(); };
+
+    std::atomic<bool> started{false};
+    std::thread inside([&] {
+        started = true;
+        enter(site + 1);
+    });
+    while (!started) Sleep(1);
+    Sleep(100);  // by now it spins inside the site
+    EXPECT_THROW(MakeMidHook(site, 11, EmitReturn), std::runtime_error);
+    EXPECT_EQ(BytesAt(site, code.size()), code);
+    held = 0;
+    inside.join();
+
+    static std::atomic<int> stubCalls{0};
+    std::atomic<bool> stop{false};
+    std::thread passing([&] {
+        while (!stop) enter(site);
+    });
+    MidHook hook = MakeMidHook(site, 11, [](Xbyak::CodeGenerator& stub, MidHook& temporary) {
+        stub.inc(stub.dword[reinterpret_cast<std::size_t>(&stubCalls)]);
+        EmitReturn(stub, temporary);
+    });
+    ASSERT_NE(hook.generator, nullptr);
+    while (stubCalls < 1000) Sleep(1);
+    stop = true;
+    passing.join();
+    EXPECT_EQ(*AtAddress(site), 0xE9);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The Direct3D 10 hook: installation and the ResizeBuffers and Present hooks
-// on real Direct3D 10, and what its Present detour does with a swap chain
-// that yields no device or when the plug-in fails, with a stand-in swap chain
-// and a recording backend. The tests never let the hook run its first frame:
-// that would patch the game's code, which this process does not have.
+// on real Direct3D 10, and which swap chain its Present detour draws on, what
+// it does with a swap chain that yields no device or when the plug-in fails,
+// with stand-in swap chains and a recording backend. The tests never let the
+// hook run its first frame: that would patch the game's code, which this
+// process does not have.
 #include <gtest/gtest.h>
 
 #include <MinHook.h>
@@ -27,7 +28,9 @@ public:
     HRESULT STDMETHODCALLTYPE GetDevice(REFIID, void** device) override {
         ++getDeviceCalls;
         *device = device_;
-        return device_ ? S_OK : E_NOINTERFACE;
+        if (!device_) return E_NOINTERFACE;
+        device_->AddRef();
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDesc(DXGI_SWAP_CHAIN_DESC* desc) override {
         *desc = {};
@@ -92,6 +95,7 @@ protected:
         DX10Hook::g_swapchain = nullptr;
         DX10Hook::g_device = nullptr;
         DX10Hook::g_hwnd = nullptr;
+        DX10Hook::g_attach = {};
         DX10Hook::oPresent = nullptr;
         DX10Hook::oResizeBuffers = nullptr;
         DX10Hook::oWndProc = nullptr;
@@ -109,6 +113,21 @@ protected:
         desc.Windowed = TRUE;
         ASSERT_HRESULT_SUCCEEDED(D3D10CreateDeviceAndSwapChain(
             nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &desc, &swapChain, &device));
+    }
+
+    ID3D10Device* createDevice() {
+        ID3D10Device* made = nullptr;
+        EXPECT_HRESULT_SUCCEEDED(
+            D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &made));
+        return made;
+    }
+
+    // The overlay as it is after its first frame on this swap chain.
+    void overlayUpOn(IDXGISwapChain* chain, ID3D10Device* chainDevice, HWND hwnd) {
+        DX10Hook::g_initialized = true;
+        DX10Hook::g_swapchain = chain;
+        DX10Hook::g_device = chainDevice;
+        DX10Hook::g_hwnd = hwnd;
     }
 
     TestWindow window;
@@ -152,7 +171,7 @@ TEST_F(Dx10HookTest, ResizesDropDeviceObjectsOncePerCycleAndTheNextFrameRebuilds
         backend.calls.clear();
         switch (step.action) {
             case overlayStarts:
-                DX10Hook::g_initialized = true;
+                overlayUpOn(swapChain, device, window.hwnd);
                 break;
             case resize:
                 EXPECT_HRESULT_SUCCEEDED(swapChain->ResizeBuffers(0, 200, 100, DXGI_FORMAT_UNKNOWN, 0));
@@ -179,19 +198,74 @@ TEST_F(Dx10HookTest, ResizesDropDeviceObjectsOncePerCycleAndTheNextFrameRebuilds
 
 TEST_F(Dx10HookTest, PresentWithoutDeviceSkipsTheOverlayAndRetriesNextTime) {
     StandInSwapChain noDevice(nullptr, window.hwnd);
-    // A Present that only tests occlusion goes through unchanged too.
-    EXPECT_EQ(DX10Hook::hkPresent(&noDevice, 1, DXGI_PRESENT_TEST), kGameResult);
+    EXPECT_EQ(DX10Hook::hkPresent(&noDevice, 1, 0), kGameResult);
     EXPECT_EQ(DX10Hook::hkPresent(&noDevice, 0, 0), kGameResult);
 
     EXPECT_EQ(noDevice.getDeviceCalls, 2);
     EXPECT_TRUE(backend.calls.empty());
     EXPECT_FALSE(DX10Hook::g_initialized);
-    EXPECT_EQ(gamePresents, (std::vector<PresentCall>{{&noDevice, 1, DXGI_PRESENT_TEST}, {&noDevice, 0, 0}}));
+    EXPECT_EQ(gamePresents, (std::vector<PresentCall>{{&noDevice, 1, 0}, {&noDevice, 0, 0}}));
+}
+
+// A tool window's swap chain stays clean, also when it presents before the
+// game's; a new swap chain or device on the game's window, or a larger
+// window's, takes the overlay over. A Present that only tests occlusion
+// presents nothing and draws nothing.
+TEST_F(Dx10HookTest, DrawsOnTheGamesSwapChainAndFollowsANewOne) {
+    TestWindow larger(400, 300);
+    TestWindow hidden(800, 600);
+    ShowWindow(hidden.hwnd, SW_HIDE);
+    ID3D10Device* first = createDevice();
+    ID3D10Device* second = createDevice();
+    ASSERT_TRUE(first && second);
+    StandInSwapChain game(first, window.hwnd);
+    StandInSwapChain hiddenTool(first, hidden.hwnd);
+    StandInSwapChain onLarger(first, larger.hwnd);
+    StandInSwapChain recreated(second, larger.hwnd);
+
+    // Not yet up: a swap chain on a hidden window is no candidate at all.
+    EXPECT_EQ(DX10Hook::hkPresent(&hiddenTool, 0, 0), kGameResult);
+    EXPECT_FALSE(DX10Hook::g_initialized);
+    EXPECT_TRUE(backend.calls.empty());
+
+    overlayUpOn(&game, first, window.hwnd);
+    backend.throwIn = "newFrame";
+    struct Step {
+        const char* name;
+        StandInSwapChain* chain;
+        UINT flags;
+        std::vector<std::string> calls;
+        ID3D10Device* attachedDevice;
+    };
+    const Step steps[] = {
+        {"the game's swap chain", &game, 0, {"newFrame"}, nullptr},
+        {"occlusion test", &game, DXGI_PRESENT_TEST, {}, nullptr},
+        {"a hidden tool window", &hiddenTool, 0, {}, nullptr},
+        {"a larger window", &onLarger, 0, {"attach", "newFrame"}, first},
+        {"the smaller one again", &game, 0, {}, nullptr},
+        {"a new swap chain and device on that window", &recreated, 0, {"attach", "newFrame"}, second},
+    };
+    testing::internal::CaptureStdout();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        backend.calls.clear();
+        EXPECT_EQ(DX10Hook::hkPresent(step.chain, 0, step.flags), kGameResult);
+        EXPECT_EQ(backend.calls, step.calls);
+        if (step.attachedDevice)
+            EXPECT_EQ(backend.attachedTo, (std::pair<HWND, void*>{larger.hwnd, step.attachedDevice}));
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(DX10Hook::g_swapchain, &recreated);
+    EXPECT_EQ(runtime.hwnd, larger.hwnd);
+    DX10Hook::g_windows.restore(larger.hwnd, DX10Hook::hkWndProc);
+    first->Release();
+    second->Release();
 }
 
 TEST_F(Dx10HookTest, FailuresInThePlugInNeverReachTheGamesPresent) {
-    int deviceStandIn = 0;
-    StandInSwapChain chain(reinterpret_cast<ID3D10Device*>(&deviceStandIn), window.hwnd);
+    device = createDevice();
+    ASSERT_NE(device, nullptr);
+    StandInSwapChain chain(device, window.hwnd);
     struct Case {
         const char* name;
         std::string throwIn;
@@ -208,7 +282,7 @@ TEST_F(Dx10HookTest, FailuresInThePlugInNeverReachTheGamesPresent) {
         backend.calls.clear();
         backend.throwIn = c.throwIn;
         gamePresents.clear();
-        DX10Hook::g_initialized = c.initialized;
+        if (c.initialized) overlayUpOn(&chain, device, window.hwnd);
         DX10Hook::g_initFailed = false;
 
         testing::internal::CaptureStdout();
@@ -220,7 +294,7 @@ TEST_F(Dx10HookTest, FailuresInThePlugInNeverReachTheGamesPresent) {
         EXPECT_EQ(backend.calls, c.calls);
         EXPECT_NE(output.find(c.throwIn + " broke\n"), std::string::npos) << output;
     }
-    EXPECT_EQ(chain.getDeviceCalls, 1);
+    DX10Hook::g_windows.restore(window.hwnd, DX10Hook::hkWndProc);
 }
 
 }  // namespace

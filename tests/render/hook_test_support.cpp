@@ -9,14 +9,14 @@ LRESULT CALLBACK recordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-TestWindow::TestWindow() {
+TestWindow::TestWindow(int width, int height) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = recordingProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "OrvantaHookTestWindow";
     RegisterClassA(&windowClass);
-    hwnd = CreateWindowExA(0, windowClass.lpszClassName, "hook test", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
-                           nullptr, nullptr, windowClass.hInstance, nullptr);
+    hwnd = CreateWindowExA(0, windowClass.lpszClassName, "hook test", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                           height, nullptr, nullptr, windowClass.hInstance, nullptr);
     SetForegroundWindow(hwnd);
     received.clear();
 }

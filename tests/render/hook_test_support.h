@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/renderer_backend.h"
@@ -18,17 +19,22 @@ public:
     void render() override { record("render"); }
     void invalidateDevice() override { record("invalidateDevice"); }
     void recreateDevice() override { record("recreateDevice"); }
+    void attach(HWND window, void* device) override {
+        attachedTo = {window, device};
+        record("attach");
+    }
     long wndProc(HWND, unsigned int, unsigned int, long) override {
         record("wndProc");
         return handled;
     }
 
-    InputCapture inputCapture() const override { return capture; }
+    InputCapture inputCapture(HWND) const override { return capture; }
 
     std::vector<std::string> calls;
     std::string throwIn;   // name of the call that throws
     long handled = 0;      // what wndProc reports
     InputCapture capture;  // what inputCapture reports
+    std::pair<HWND, void*> attachedTo{nullptr, nullptr};
 
 private:
     void record(const char* call) {
@@ -54,7 +60,7 @@ private:
 // A visible window brought to the front, destroyed with the object.
 class TestWindow {
 public:
-    TestWindow();
+    explicit TestWindow(int width = 320, int height = 240);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
