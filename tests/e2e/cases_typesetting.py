@@ -21,6 +21,10 @@ SUBTITLES = {
     "0x%08x" % ARABIC: "<duration=60>السَّلَامُ عَلَيْكُمْ",
 }
 
+# Font scale 2 and a box around the whole text: Nastaliq's tall lines leave
+# its letters small at the default size.
+INI = "[Subtitle]\nSubtitleFontScale=2\nPaddingY=10\n"
+
 EVENTS = [
     "2:voice=0x%08x" % URDU, "2:png=urdu",
     "3:voice=0x%08x" % ARABIC, "3:png=arabic",
@@ -49,7 +53,7 @@ class TypesetArabicScript(RunCheck):
             font = font_bytes(name)
             if font is not None:
                 cls.runs[name] = DemoRun(build + "-typeset-" + name, build, EVENTS, subtitles=SUBTITLES,
-                                         font=font).execute()
+                                         font=font, ini=INI).execute()
 
     def test_lines_draw_in_fonts_without_presentation_forms(self):
         if not self.runs:
