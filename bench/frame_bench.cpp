@@ -12,6 +12,9 @@
 //   SubtitleWrapped one 200-character Arabic line (no line break of its own)
 //                   with a 2 px outline, broken into lines by the plug-in,
 //                   kept, and (Uncached) broken anew every frame
+//   SubtitleTypeset the two-line text with a 2 px outline in the Unicode text
+//                   mode, typeset with HarfBuzz once and kept, drawn by glyph
+//                   index
 //   SettingsWindow  the settings window open, previewing the same text
 //
 // The subtitle font is DejaVu Sans (the stand-in game's), loaded at 30 px.
@@ -21,6 +24,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +34,7 @@
 #include "core/audio_system.h"
 #include "headless_imgui.h"
 #include "overlay/settings_window.h"
+#include "overlay/subtitle_font.h"
 #include "overlay/subtitle_window.h"
 #include "subtitles/subtitle_runtime.h"
 
@@ -99,11 +106,24 @@ struct Frame {
         runtime.update(Clock::now());
         const bool visible = runtime.active();
         const std::string shown = runtime.currentText();
-        if (visible) window.draw(shown, TextOrder::Basic);
+        if (visible) window.draw(shown, order, language);
         runtime.update(Clock::now());
     }
 
+    // The subtitle font for the Unicode text mode.
+    void typeset() {
+        std::ifstream file(ORVANTA_BENCH_FONT, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        typesetting = addTypesettingFont(*ImGui::GetIO().Fonts, bytes);
+        g_subtitleSettings.typesettingFont = typesetting.get();
+        order = TextOrder::Unicode;
+        language = "ar";
+    }
+
     HeadlessImGui imgui;
+    std::unique_ptr<TypesettingFont> typesetting;
+    TextOrder order = TextOrder::Basic;
+    std::string language;
     AudioQueue queue;
     SubtitleRuntime runtime;
     std::string text;
@@ -165,6 +185,21 @@ void BM_FrameSubtitleWrappedUncached(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_FrameSubtitleWrappedUncached)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameSubtitleTypeset(benchmark::State& state) {
+    Frame frame;
+    frame.typeset();
+    if (!frame.typesetting) {
+        state.SkipWithError("the subtitle font is missing");
+        return;
+    }
+    frame.play();
+    SubtitleWindow window;
+    warmUp(frame, window);
+    for (auto _ : state) frame.imgui.frame([&] { frame.run(window); });
+    g_subtitleSettings.typesettingFont = nullptr;
+}
+BENCHMARK(BM_FrameSubtitleTypeset)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameSettingsWindow(benchmark::State& state) {
     Frame frame;

@@ -4,12 +4,14 @@
 
 #include "font_checks.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <set>
 
 #include "config/subtitle_settings.h"
 #include "overlay/font_file_check.h"
+#include "overlay/glyph_index_font.h"
 #include "overlay/line_layout.h"
 #include "overlay/paragraph_typesetter.h"
 #include "overlay/subtitle_font.h"
@@ -89,6 +91,9 @@ bool FontMeasurer::load(std::string bytes, std::string& problem) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context);
     font = addSubtitleFont(*ImGui::GetIO().Fonts, fontBytes);
+    std::string glyphProblem;
+    if (font != nullptr)
+        glyphs = addGlyphIndexFont(*ImGui::GetIO().Fonts, fontBytes, kSubtitleFontLoadSize, glyphProblem);
     ImGui::SetCurrentContext(previous);
     if (font == nullptr) problem = "Dear ImGui could not load it";
     return font != nullptr;
@@ -149,6 +154,17 @@ std::vector<std::string> FontMeasurer::typesetGlyphs(std::string_view text, std:
     return lines;
 }
 
+ShapedText FontMeasurer::typesetLines(std::string_view text, std::string_view language, float maxWidth,
+                                      float pixels, float& pixelsPerUnit) {
+    const float emSize = glyphs != nullptr ? glyphIndexEmSize(*glyphs, pixels) : pixels;
+    pixelsPerUnit = emSize / static_cast<float>(shaping.unitsPerEm());
+    std::vector<ShapedParagraph> paragraphs;
+    forEachParagraph(text, [&](std::string_view line) {
+        paragraphs.push_back(typesetParagraph(shaping, line, language));
+    });
+    return layoutShapedText(text, paragraphs, maxWidth, pixelsPerUnit);
+}
+
 namespace {
 
 float drawnPixels(const CheckOptions& options) {
@@ -165,8 +181,26 @@ std::string pixelsText(float pixels) { return std::to_string(static_cast<int>(pi
 }  // namespace
 
 DrawnText drawnAsPlugin(const std::string& segmentText, const CheckOptions& options, TextOrder order,
-                        FontMeasurer& measurer) {
+                        FontMeasurer& measurer, std::string_view language) {
     const float pixels = drawnPixels(options);
+    if (order == TextOrder::Unicode) {
+        float unit = 0;
+        const ShapedText shaped =
+            measurer.typesetLines(segmentText, language, lineWidthLimit(options), pixels, unit);
+        DrawnText out;
+        out.wrapped = shaped.wrapped;
+        std::size_t lineStart = 0, source = 0;
+        for (const ShapedLine& line : shaped.lines) {
+            for (; source < line.sourceLine; ++source) lineStart = segmentText.find('\n', lineStart) + 1;
+            if (!out.text.empty() || !out.lines.empty()) out.text += '\n';
+            const std::size_t begin = out.text.size();
+            out.text += displayLine(
+                std::string_view(segmentText).substr(lineStart + line.begin, line.end - line.begin), order,
+                line.rightToLeft);
+            out.lines.push_back(DrawnLine{begin, out.text.size(), line.sourceLine, line.rightToLeft});
+        }
+        return out;
+    }
     return layoutDrawnText(segmentText, order, lineWidthLimit(options),
                            [&](std::string_view drawn) { return measurer.measure(drawn, pixels).x; });
 }
@@ -184,9 +218,10 @@ void checkFontFit(const CheckedPair& pair, const CheckOptions& options, TextOrde
     bool tallReported = false;
     for (std::size_t j = 0; j < segments.size(); ++j) {
         const std::string& text = segments[j].text;
-        const DrawnText drawn = drawnAsPlugin(text, options, order, measurer);
-        const std::vector<char32_t> absent = order == TextOrder::Unicode ? measurer.missingTypeset(text, language)
-                                                                         : measurer.missing(drawn.text);
+        const DrawnText drawn = drawnAsPlugin(text, options, order, measurer, language);
+        const std::vector<char32_t> absent = order == TextOrder::Unicode
+                                                 ? measurer.missingTypeset(text, language)
+                                                 : measurer.missing(drawn.text);
         for (const char32_t c : absent) {
             if (!reported.insert(c).second) continue;
             ++absentCount;
@@ -206,8 +241,14 @@ void checkFontFit(const CheckedPair& pair, const CheckOptions& options, TextOrde
                 const std::string_view line = std::string_view(text).substr(begin, end - begin);
                 begin = end + 1;
                 if (pieces[k] < 2) continue;
-                const float width =
-                    measurer.measure(displayLine(line, order, isRightToLeftLine(line)), pixels).x;
+                float width = 0;
+                if (order == TextOrder::Unicode) {
+                    float unit = 0;
+                    const ShapedText whole = measurer.typesetLines(line, language, INFINITY, pixels, unit);
+                    if (!whole.lines.empty()) width = static_cast<float>(whole.lines[0].layout.width) * unit;
+                } else {
+                    width = measurer.measure(displayLine(line, order, isRightToLeftLine(line)), pixels).x;
+                }
                 const std::string where =
                     pieces.size() == 1 ? segment : "line " + std::to_string(k + 1) + " of " + segment;
                 findings.push_back(Finding{pair.place.valueStart, Severity::Note,

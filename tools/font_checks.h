@@ -16,8 +16,9 @@
 #include "check_options.h"
 #include "check_report.h"
 #include "file_checks.h"
-#include "overlay/shaping_font.h"
 #include "overlay/drawn_lines.h"
+#include "overlay/shaped_lines.h"
+#include "overlay/shaping_font.h"
 #include "overlay/text_display.h"
 
 // A Dear ImGui context of its own holding one font. Needs no GPU.
@@ -41,21 +42,30 @@ public:
     std::vector<std::string> typesetGlyphs(std::string_view text, std::string_view language) const;
     const ShapingFont& shapingFont() const { return shaping; }
 
+    // The lines of `text` typeset in `language` at `pixels` as the subtitle
+    // window draws them in the Unicode mode, none wider than `maxWidth`
+    // where the text allows it; `pixelsPerUnit` is set to their scale.
+    ShapedText typesetLines(std::string_view text, std::string_view language, float maxWidth, float pixels,
+                            float& pixelsPerUnit);
+
 private:
     void endFrame();
 
     ImGuiContext* context = nullptr;
     ImFont* font = nullptr;
-    std::string fontBytes;  // Dear ImGui reads the font from here
-    ShapingFont shaping;    // HarfBuzz's view of the same file
+    ImFont* glyphs = nullptr;  // the same file as a glyph-index font, for its em size
+    std::string fontBytes;     // Dear ImGui reads the font from here
+    ShapingFont shaping;       // HarfBuzz's view of the same file
     bool inFrame = false;
     std::size_t measured = 0;
 };
 
 // A segment's text as the plug-in draws it at the checked scale on the checked
-// display, with the default padding: its lines broken to fit, shaped.
+// display, with the default padding: its lines broken to fit, shaped. In the
+// Unicode mode the lines are broken on HarfBuzz's widths in `language`, and
+// each is given as FriBidi puts it into display order.
 DrawnText drawnAsPlugin(const std::string& segmentText, const CheckOptions& options, TextOrder order,
-                        FontMeasurer& measurer);
+                        FontMeasurer& measurer, std::string_view language = {});
 
 // Measures each segment of the pair's text as the plug-in draws it;
 // `language` is the file's (text_language.h), for the Unicode text mode.

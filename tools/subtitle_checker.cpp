@@ -17,11 +17,11 @@ namespace {
 
 // With a font, the lines as the plug-in breaks them to fit the display.
 void appendVisual(const CheckedPair& pair, const CheckOptions& options, TextOrder order,
-                  FontMeasurer* measurer, std::string& out) {
+                  std::string_view language, FontMeasurer* measurer, std::string& out) {
     for (const SubtitleSegment& segment :
          SubtitleEngine::parseSegments(SubtitleEngine::stripTags(pair.value))) {
         const std::string drawn = measurer != nullptr
-                                      ? drawnAsPlugin(segment.text, options, order, *measurer).text
+                                      ? drawnAsPlugin(segment.text, options, order, *measurer, language).text
                                       : displayText(segment.text, order);
         for (std::size_t begin = 0; begin <= drawn.size();) {
             std::size_t end = drawn.find('\n', begin);
@@ -107,12 +107,13 @@ CheckOutcome checkSubtitleBytes(std::string_view bytes, const CheckOptions& opti
         DrawnLineCount drawnLines;
         if (measurer != nullptr)
             drawnLines = [&](const std::string& text) {
-                return drawnAsPlugin(text, options, outcome.order, *measurer).lines.size();
+                return drawnAsPlugin(text, options, outcome.order, *measurer, outcome.language).lines.size();
             };
         checkSubtitleText(bytes, pair, options, outcome.order, outcome.findings, drawnLines);
         if (measurer != nullptr)
             checkFontFit(pair, options, outcome.order, outcome.language, *measurer, outcome.findings);
-        if (options.visual) appendVisual(pair, options, outcome.order, measurer, outcome.visual);
+        if (options.visual)
+            appendVisual(pair, options, outcome.order, outcome.language, measurer, outcome.visual);
         if (options.glyphs && measurer != nullptr)
             appendGlyphs(pair, outcome.language, *measurer, outcome.visual);
     }
@@ -181,8 +182,12 @@ int check(const std::vector<std::string>& arguments, std::string& out, std::stri
                                               options.heardPath.empty() ? nullptr : &heardLog);
     std::string rendered;
     if (!options.renderDir.empty()) {
-        const RenderInput input{bytes, &outcome.pairs, outcome.order, outcome.findings,
-                                measuring ? &fontBytes : nullptr};
+        const RenderInput input{bytes,
+                                &outcome.pairs,
+                                outcome.order,
+                                outcome.findings,
+                                measuring ? &fontBytes : nullptr,
+                                outcome.language};
         if (!renderSubtitlePages(options, input, progress, rendered, problem)) {
             err += "orvanta-check: " + problem + "\n";
             return 2;

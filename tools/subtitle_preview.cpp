@@ -91,28 +91,31 @@ bool SubtitlePreview::loadFont(const std::string& bytes, std::string& problem) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context);
     subtitleFont = addSubtitleFont(*ImGui::GetIO().Fonts, bytes);
+    if (subtitleFont != nullptr) typesettingFont = addTypesettingFont(*ImGui::GetIO().Fonts, bytes);
     ImGui::SetCurrentContext(previous);
     if (subtitleFont == nullptr) problem = "Dear ImGui could not load it";
     return subtitleFont != nullptr;
 }
 
-const ImDrawData* SubtitlePreview::drawFrame(const std::string& text, TextOrder order) {
+const ImDrawData* SubtitlePreview::drawFrame(const std::string& text, TextOrder order,
+                                             std::string_view language) {
     ImGui::NewFrame();
     g_subtitleSettings.font = subtitleFont != nullptr ? subtitleFont : builtInFont;
+    g_subtitleSettings.typesettingFont = subtitleFont != nullptr ? typesettingFont.get() : nullptr;
     if (g_subtitleSettings.autoPosition)
         g_subtitleSettings.position = autoSubtitlePosition(ImGui::GetIO().DisplaySize);
-    window.draw(text, order);
+    window.draw(text, order, language);
     ImGui::Render();
     return ImGui::GetDrawData();
 }
 
 RgbImage SubtitlePreview::draw(const std::string& text, TextOrder order, const PreviewBackground& background,
-                               bool fullFrame) {
+                               bool fullFrame, std::string_view language) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(context);
-    drawFrame(text, order);
+    drawFrame(text, order, language);
     completeTextureRequests();
-    const ImDrawData* data = drawFrame(text, order);
+    const ImDrawData* data = drawFrame(text, order, language);
 
     int top = 0, bottom = height;
     if (!fullFrame) {

@@ -8,8 +8,11 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "overlay/subtitle_font.h"
 #include "overlay/subtitle_window.h"
 #include "overlay/text_display.h"
 #include "png_writer.h"
@@ -34,16 +37,17 @@ public:
 
     // `text` (one segment, UTF-8, not yet shaped) as drawn over `background`:
     // the whole display, or a band of its width from a little above the box
-    // to a little below it.
+    // to a little below it. The Unicode mode typesets it in `language`.
     RgbImage draw(const std::string& text, TextOrder order, const PreviewBackground& background,
-                  bool fullFrame);
+                  bool fullFrame, std::string_view language = {});
 
 private:
-    const ImDrawData* drawFrame(const std::string& text, TextOrder order);
+    const ImDrawData* drawFrame(const std::string& text, TextOrder order, std::string_view language);
 
     ImGuiContext* context = nullptr;
     ImFont* builtInFont = nullptr;
     ImFont* subtitleFont = nullptr;
+    std::unique_ptr<TypesettingFont> typesettingFont;  // the subtitle font for the Unicode mode
     SubtitleWindow window;
     int width = 0;
     int height = 0;

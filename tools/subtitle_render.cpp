@@ -223,7 +223,8 @@ bool renderSubtitlePages(const CheckOptions& options, const RenderInput& input,
         const std::vector<double> seconds = secondsOnScreen(pairs[i].value, segments);
         const double longest = std::chrono::duration<double>(kLongestTold).count();
         for (std::size_t j = 0; j < segments.size(); ++j) {
-            RgbImage image = preview.draw(segments[j].text, input.order, background, options.fullFrame);
+            RgbImage image =
+                preview.draw(segments[j].text, input.order, background, options.fullFrame, input.language);
             const std::string name = stem + "-" + std::to_string(j + 1) + ".png";
             entry.segments.push_back(PageSegment{name, image.width, image.height, segments[j].text,
                                                  timeCaption(seconds[j], seconds[j] >= longest)});

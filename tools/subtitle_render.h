@@ -30,6 +30,7 @@ struct RenderInput {
     TextOrder order = TextOrder::Basic;
     std::vector<Finding> findings;           // in the subtitle file, by byte offset
     const std::string* fontBytes = nullptr;  // the --font file's bytes, when it is usable
+    std::string language;                    // the Unicode mode typesets in it (text_language.h)
 };
 
 // The file name a key's pictures start with.

@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+struct TypesettingFont;
+
 // How the drawn lines of a subtitle line up in the text block: by their left
 // edges (the look subtitles always had), centred, by their right edges, or
 // each by the direction of the subtitle line it comes from (right for a line
@@ -23,6 +25,8 @@ struct SubtitleSettings {
     float fontSize = 30.0f;
     bool autoPosition = true;
     ImFont* font = nullptr;  // owned by Dear ImGui's font atlas
+    // The same font for the Unicode text mode; null draws that mode with `font` as the basic mode does.
+    const TypesettingFont* typesettingFont = nullptr;
 
     // Readability and the settings key; a file without their keys loads these.
     float outlineSize = 0.0f;  // pixels at the drawn size, 0 to 4

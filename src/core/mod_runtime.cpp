@@ -22,6 +22,7 @@
 #include "core/round_to_nearest.h"
 #include "hooks/asm_hooks.h"
 #include "overlay/text_display.h"
+#include "overlay/text_language.h"
 #include "platform/log.h"
 #include "subtitles/line_duration.h"
 
@@ -58,10 +59,13 @@ void ModRuntime::init() {
     overlay.init();
 }
 
-// The state of the new table: its text mode and, for the settings window, its size.
+// The state of the new table: its text mode and language and, for the
+// settings window, its size.
 void ModRuntime::tableChanged() {
     overlay.textOrder = textOrderOf(engine.entries);
     logMessage("[SubtitleEngine] Text mode: %s\n", textOrderName(overlay.textOrder));
+    overlay.language = overlay.textOrder == TextOrder::Unicode ? subtitleLanguage(engine.entries) : "";
+    if (!overlay.language.empty()) logMessage("[SubtitleEngine] Language: %s\n", overlay.language.c_str());
     overlay.status.entryCount = engine.entries.size();
 }
 

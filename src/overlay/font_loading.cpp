@@ -58,14 +58,25 @@ std::string readFontFile(const std::wstring& path, std::string& bytes) {
     return {};
 }
 
-// Reads, checks and adds one font file; the font, or null with `problem` set.
+// The subtitle font's typesetting side for the Unicode mode, for as long as
+// the atlas that holds its glyph-index font.
+std::unique_ptr<TypesettingFont> g_typesettingFont;
+
+// Reads, checks and adds one font file, for both text modes; the font, or
+// null with `problem` set.
 ImFont* addFontFile(ImFontAtlas& atlas, const std::wstring& path, std::string& problem) {
     std::string bytes;
     problem = readFontFile(path, bytes);
     if (problem.empty()) problem = fontFileProblem(bytes);
     if (!problem.empty()) return nullptr;
     ImFont* font = addSubtitleFont(atlas, bytes);
-    if (font == nullptr) problem = "Dear ImGui could not load it";
+    if (font == nullptr) {
+        problem = "Dear ImGui could not load it";
+        return nullptr;
+    }
+    g_typesettingFont = addTypesettingFont(atlas, bytes);
+    g_subtitleSettings.typesettingFont = g_typesettingFont.get();
+    if (!g_typesettingFont) logMessage("The Unicode text mode draws it without typesetting\n");
     return font;
 }
 
@@ -78,6 +89,7 @@ FontSources defaultFontSources() {
 FontStatus loadSubtitleFonts(ImGuiIO& io, const FontSources& sources) {
     FontStatus status;
     g_subtitleSettings.font = addBuiltInFont(*io.Fonts);
+    g_subtitleSettings.typesettingFont = nullptr;
 
     status.path = wideToUtf8(sources.subtitleFont);
     logMessage("Font full path: %s\n", status.path.c_str());

@@ -170,6 +170,15 @@ ImFont* addGlyphIndexFont(ImFontAtlas& atlas, std::string_view bytes, float size
     return font;
 }
 
+float glyphIndexEmSize(const ImFont& font, float lineHeight) {
+    if (font.Sources.Size == 0 || font.Sources[0]->FontLoaderData == nullptr) return lineHeight;
+    const SourceData* data = sourceData(font.Sources[0]);
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&data->info, &ascent, &descent, &lineGap);
+    const float height = static_cast<float>(ascent - descent) * data->emScale;  // per pixel of em
+    return height > 0 ? lineHeight / height : lineHeight;
+}
+
 void drawGlyphs(ImDrawList& drawList, ImFont& font, float size, ImVec2 origin,
                 const std::vector<ShapedGlyph>& glyphs, int unitsPerEm, ImU32 colour) {
     if (glyphs.empty() || unitsPerEm <= 0 || size <= 0) return;

@@ -39,6 +39,10 @@ const ImFontLoader* glyphIndexFontLoader();
 // usable font.
 ImFont* addGlyphIndexFont(ImFontAtlas& atlas, std::string_view bytes, float sizePixels, std::string& problem);
 
+// The em size at which a glyph-index font's lines are `lineHeight` tall (its
+// ascent less its descent), as Dear ImGui sizes a font of that size.
+float glyphIndexEmSize(const ImFont& font, float lineHeight);
+
 // Adds to `drawList` the glyphs of one shaped line, left to right from
 // `origin` (the top left of the line box, as for Dear ImGui's text), at em
 // size `size`: each glyph where HarfBuzz's advances and offsets put it,

@@ -106,5 +106,5 @@ void SubtitleOverlay::render(HWND hwnd) {
     if (debugWindowOpen) drawDebugWindow();
 
     if (!visible) return;
-    subtitleWindow.draw(displayText, textOrder);
+    subtitleWindow.draw(displayText, textOrder, language);
 }

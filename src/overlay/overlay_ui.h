@@ -49,6 +49,7 @@ public:
 
     FontStatus fontStatus;
     TextOrder textOrder = TextOrder::Basic;  // the mode of the loaded subtitle file
+    std::string language;                    // the language the Unicode mode typesets it in
     TranslatorStatus status;
     SubtitleWindow subtitleWindow;
     KeyboardSource keyboard;

@@ -1,5 +1,7 @@
 #include "overlay/subtitle_font.h"
 
+#include "overlay/glyph_index_font.h"
+
 namespace {
 
 // Every code point of the basic plane; glyphs are rasterised when first drawn.
@@ -23,4 +25,13 @@ ImFont* addSubtitleFont(ImFontAtlas& atlas, const std::string& bytes) {
     config.FontDataOwnedByAtlas = false;  // Dear ImGui takes a copy of its own
     return atlas.AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
                                       kSubtitleFontLoadSize, &config, kFontRanges);
+}
+
+std::unique_ptr<TypesettingFont> addTypesettingFont(ImFontAtlas& atlas, const std::string& bytes) {
+    auto font = std::make_unique<TypesettingFont>();
+    std::string problem;
+    if (!font->shaping.load(bytes, problem)) return nullptr;
+    font->glyphs = addGlyphIndexFont(atlas, bytes, kSubtitleFontLoadSize, problem);
+    if (font->glyphs == nullptr) return nullptr;
+    return font;
 }

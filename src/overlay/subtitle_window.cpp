@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "config/subtitle_settings.h"
+#include "overlay/glyph_index_font.h"
+#include "overlay/subtitle_font.h"
 #include "overlay/subtitle_layout.h"
 
 namespace {
@@ -62,48 +64,92 @@ void drawShadow(ImDrawList* drawList, ImVec2 origin, std::string_view text) {
                ImGui::GetColorU32(settings.shadowColor), text);
 }
 
-// The text in the outline colour around each of 8 directions, on as many rings
-// as the outline's width needs.
-void drawOutline(ImDrawList* drawList, ImVec2 origin, std::string_view text) {
+// The offsets of the 8 directions on each ring of the outline, in the order
+// they are drawn.
+void outlineOffsets(std::vector<ImVec2>& offsets) {
+    offsets.clear();
     const SubtitleSettings& settings = g_subtitleSettings;
     const float width = std::min(settings.outlineSize, kMaxOutline);
     const float radius = width * settings.fontScale;
     if (!(radius >= 0.5f)) return;
     static constexpr float kDirections[8][2] = {{1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
                                                 {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
-    const ImU32 colour = ImGui::GetColorU32(settings.outlineColor);
     const int rings = std::max(1, static_cast<int>(std::ceil(width / kOutlineRingStep)));
     for (int ring = 1; ring <= rings; ++ring) {
         const float r = radius * static_cast<float>(ring) / static_cast<float>(rings);
-        for (const auto& d : kDirections)
-            drawTextAt(drawList, ImVec2(origin.x + std::round(d[0] * r), origin.y + std::round(d[1] * r)),
-                       colour, text);
+        for (const auto& d : kDirections) offsets.emplace_back(std::round(d[0] * r), std::round(d[1] * r));
     }
+}
+
+// The text in the outline colour around each of 8 directions, on as many rings
+// as the outline's width needs.
+void drawOutline(ImDrawList* drawList, ImVec2 origin, std::string_view text) {
+    std::vector<ImVec2> offsets;
+    outlineOffsets(offsets);
+    const ImU32 colour = ImGui::GetColorU32(g_subtitleSettings.outlineColor);
+    for (const ImVec2 offset : offsets)
+        drawTextAt(drawList, ImVec2(origin.x + offset.x, origin.y + offset.y), colour, text);
 }
 
 }  // namespace
 
-void SubtitleWindow::update(const std::string& text, TextOrder order, float widthLimit) {
+std::size_t SubtitleWindow::paragraphsShaped() const {
+    return shapedBefore + (cache ? cache->paragraphsShaped() : 0);
+}
+
+void SubtitleWindow::update(const std::string& text, TextOrder order, std::string_view language,
+                            float widthLimit) {
     ImFont* currentFont = ImGui::GetFont();
     const float currentSize = ImGui::GetFontSize();
-    if (valid && text == rawText && order == rawOrder && currentFont == font && currentSize == fontSize &&
+    const TypesettingFont* currentTypesetting =
+        order == TextOrder::Unicode ? g_subtitleSettings.typesettingFont : nullptr;
+    if (valid && text == rawText && order == rawOrder && language == rawLanguage &&
+        currentTypesetting == typesettingFont && currentFont == font && currentSize == fontSize &&
         widthLimit == maxWidth)
         return;
     rawText = text;
     rawOrder = order;
+    rawLanguage = language;
+    typesettingFont = currentTypesetting;
     font = currentFont;
     fontSize = currentSize;
     maxWidth = widthLimit;
     valid = true;
+    lineWidths.clear();
+    if (typesettingFont != nullptr) {
+        typeset(*typesettingFont);
+        return;
+    }
+    shaped = {};
 
     const DrawnWidth width = [](std::string_view line) {
         return ImGui::CalcTextSize(line.data(), line.data() + line.size(), false, -1.0f).x;
     };
     drawn = layoutDrawnText(text, order, maxWidth, width);
     textSize = ImGui::CalcTextSize(drawn.text.c_str(), nullptr, false, -1.0f);
-    lineWidths.clear();
     if (drawn.lines.size() > 1)
         for (std::size_t i = 0; i < drawn.lines.size(); ++i) lineWidths.push_back(width(drawn.line(i)));
+}
+
+// Shaped once per subtitle and font (the cache keeps font units); laid out
+// again at the drawn size.
+void SubtitleWindow::typeset(const TypesettingFont& typesetting) {
+    if (cacheFont != &typesetting.shaping) {
+        shapedBefore = paragraphsShaped();
+        cache = std::make_unique<TypesetCache>(typesetting.shaping);
+        cacheFont = &typesetting.shaping;
+    }
+    drawn = {};
+    emSize = glyphIndexEmSize(*typesetting.glyphs, fontSize);
+    const float unit = emSize / static_cast<float>(typesetting.shaping.unitsPerEm());
+    shaped = layoutShapedText(rawText, cache->typeset(rawText, rawLanguage), maxWidth, unit);
+    float widest = 0.0f;
+    for (const ShapedLine& line : shaped.lines) {
+        lineWidths.push_back(static_cast<float>(line.layout.width) * unit);
+        widest = std::max(widest, lineWidths.back());
+    }
+    textSize = ImVec2(std::ceil(widest), fontSize * static_cast<float>(shaped.lines.size()));
+    if (lineWidths.size() < 2) lineWidths.clear();
 }
 
 // Empty when every line starts at the block's left edge.
@@ -116,8 +162,9 @@ void SubtitleWindow::lineOffsets(std::vector<float>& offsets) const {
         const float room = textSize.x - lineWidths[i];
         float offset = 0.0f;
         if (align == TextAlign::Centre) offset = std::floor(room * 0.5f);
-        if (align == TextAlign::Right || (align == TextAlign::ByDirection && drawn.lines[i].rightToLeft))
-            offset = room;
+        const bool rightToLeft =
+            typesettingFont != nullptr ? shaped.lines[i].rightToLeft : drawn.lines[i].rightToLeft;
+        if (align == TextAlign::Right || (align == TextAlign::ByDirection && rightToLeft)) offset = room;
         offsets.push_back(offset);
         any = any || offset != 0.0f;
     }
@@ -150,7 +197,38 @@ void SubtitleWindow::drawText(ImDrawList* drawList, ImVec2 origin) const {
     }
 }
 
-void SubtitleWindow::draw(const std::string& raw, TextOrder order) {
+// Each line's glyphs where HarfBuzz put them: the shadow, all the outline
+// copies, then the text, as for Dear ImGui's text.
+void SubtitleWindow::drawShapedText(ImDrawList* drawList, ImVec2 origin) const {
+    const SubtitleSettings& settings = g_subtitleSettings;
+    std::vector<float> offsets;
+    lineOffsets(offsets);
+    std::vector<ImVec2> at;
+    float y = std::trunc(origin.y);
+    for (std::size_t i = 0; i < shaped.lines.size(); ++i) {
+        at.emplace_back(std::trunc(origin.x + (offsets.empty() ? 0.0f : offsets[i])), y);
+        y += fontSize;
+    }
+    ImFont& glyphs = *typesettingFont->glyphs;
+    const int unitsPerEm = typesettingFont->shaping.unitsPerEm();
+    const auto drawAll = [&](ImVec2 shift, ImU32 colour) {
+        for (std::size_t i = 0; i < at.size(); ++i)
+            drawGlyphs(*drawList, glyphs, emSize, ImVec2(at[i].x + shift.x, at[i].y + shift.y),
+                       shaped.lines[i].layout.glyphs, unitsPerEm, colour);
+    };
+    if (settings.shadowEnabled) {
+        const float offset = std::round(kShadowOffset * settings.fontScale);
+        drawAll(ImVec2(offset, offset), ImGui::GetColorU32(settings.shadowColor));
+    }
+    std::vector<ImVec2> outline;
+    outlineOffsets(outline);
+    const ImU32 outlineColour = ImGui::GetColorU32(settings.outlineColor);
+    for (const ImVec2 shift : outline) drawAll(shift, outlineColour);
+    drawAll(ImVec2(0.0f, 0.0f), ImGui::GetColorU32(ImGuiCol_Text));
+    ImGui::Dummy(textSize);
+}
+
+void SubtitleWindow::draw(const std::string& raw, TextOrder order, std::string_view language) {
     if (raw.empty()) return;
     const SubtitleSettings& settings = g_subtitleSettings;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -160,7 +238,7 @@ void SubtitleWindow::draw(const std::string& raw, TextOrder order) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
 
     bool fontPushed = pushSubtitleFont();
-    update(raw, order, subtitleLineWidthLimit(display.x, settings.padding.x));
+    update(raw, order, language, subtitleLineWidthLimit(display.x, settings.padding.x));
     popSubtitleFont(fontPushed);
 
     const SubtitleBox box = layoutSubtitleBox(textSize, settings.padding, settings.position,
@@ -175,7 +253,10 @@ void SubtitleWindow::draw(const std::string& raw, TextOrder order) {
         ImGui::SetCursorPosX((windowSize.x - textSize.x) * 0.5f);
         ImGui::SetCursorPosY((windowSize.y - textSize.y) * 0.5f);
         ImGui::PushClipRect(ImVec2(0.0f, 0.0f), display, false);
-        drawText(ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos());
+        if (typesettingFont != nullptr)
+            drawShapedText(ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos());
+        else
+            drawText(ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos());
         ImGui::PopClipRect();
         popSubtitleFont(fontPushed);
         ImGui::PopStyleColor();

@@ -445,7 +445,7 @@ TEST_F(ModRuntimeStartupTest, LoadsSubtitlesAndFontBesideThePlugin) {
     EXPECT_THAT(out, Not(HasSubstr("Font failed to load!")));
     EXPECT_TRUE(mod.handleVoiceline(kAlpha));
     const ImGuiIO& io = ImGui::GetIO();
-    ASSERT_EQ(io.Fonts->Fonts.Size, 2);
+    ASSERT_EQ(io.Fonts->Fonts.Size, 3);  // built-in, subtitles.ttf, and its glyph-index font
     EXPECT_EQ(g_subtitleSettings.font, io.Fonts->Fonts[1]);
     EXPECT_EQ(g_subtitleSettings.font->LegacySize, 30.0f);
     EXPECT_EQ(io.ConfigFlags, ImGuiConfigFlags_NoMouseCursorChange);

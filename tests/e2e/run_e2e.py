@@ -184,6 +184,7 @@ def main():
     parser.add_argument("--font", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--checker", required=True, help="orvanta-check.exe")
+    parser.add_argument("--test-fonts", help="the folder of the typesetting test fonts")
     parser.add_argument("-k", dest="only", help="run only the test classes whose name contains this")
     args, _ = parser.parse_known_args()
     for name in ("demo", "plugin", "wine_run", "font", "artifacts", "checker"):

@@ -16,6 +16,7 @@
 #include "config/subtitle_settings.h"
 #include "headless_imgui.h"
 #include "overlay/font_loading.h"
+#include "overlay/subtitle_font.h"
 
 using ::testing::HasSubstr;
 
@@ -102,12 +103,15 @@ TEST_P(FontLoadingTest, PicksTheFirstUsableFontAndSaysWhy) {
         from = at + line.size();
     }
 
-    // The built-in font comes first; the subtitle font is the last one added,
-    // and draws text from the bytes Dear ImGui keeps (the file was read once).
+    // The built-in font comes first; then the subtitle font, which draws text
+    // from the bytes Dear ImGui keeps (the file was read once), and the same
+    // file as the Unicode mode's glyph-index font.
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     const bool builtIn = std::string(c.inUse) == "built-in";
-    ASSERT_EQ(atlas.Fonts.Size, builtIn ? 1 : 2);
-    EXPECT_EQ(g_subtitleSettings.font, atlas.Fonts.back());
+    ASSERT_EQ(atlas.Fonts.Size, builtIn ? 1 : 3);
+    EXPECT_EQ(g_subtitleSettings.font, atlas.Fonts[builtIn ? 0 : 1]);
+    EXPECT_EQ(g_subtitleSettings.typesettingFont == nullptr, builtIn);
+    if (!builtIn) EXPECT_EQ(g_subtitleSettings.typesettingFont->glyphs, atlas.Fonts[2]);
     imgui.frame([] {
         ImGui::PushFont(g_subtitleSettings.font, 30.0f);
         ImGui::Text("Subtitle \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7");

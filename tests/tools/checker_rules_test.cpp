@@ -2,6 +2,7 @@
 // in a small file that has it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -381,3 +382,41 @@ TEST(CheckerFont, RefusesAFontThatFailsTheFileCheck) {
 }
 
 }  // namespace
+
+// In the Unicode mode the lines are broken on HarfBuzz's widths, as the
+// subtitle window breaks them: Noto Nastaliq Urdu has no presentation forms,
+// so Dear ImGui's measure of FriBidi's text would count missing glyphs.
+TEST(CheckerFont, TheUnicodeModeBreaksLinesOnShapedWidths) {
+    const std::string font = testFontBytes(kNastaliq);
+    if (font.empty()) GTEST_SKIP() << testFontPath(kNastaliq) << " is missing: run scripts/setup.sh";
+    FontMeasurer measurer;
+    std::string problem;
+    ASSERT_TRUE(measurer.load(font, problem)) << problem;
+    std::string urdu;  // "Urdu is a beautiful language", four times
+    for (int i = 0; i < 4; ++i) urdu += std::string(i > 0 ? " " : "") + "اردو ایک خوبصورت زبان ہے";
+    CheckOptions options;
+    options.fontScale = 2.5;
+    options.displayWidth = 1280;
+    options.displayHeight = 720;
+
+    float unit = 0;
+    const ShapedText whole = measurer.typesetLines(urdu, "ur", INFINITY, 75.0f, unit);
+    ASSERT_EQ(whole.lines.size(), 1u);
+    const float width = static_cast<float>(whole.lines[0].layout.width) * unit;
+    const ShapedText broken = measurer.typesetLines(urdu, "ur", 1144.0f, 75.0f, unit);
+    ASSERT_GE(broken.lines.size(), 2u);
+    for (const ShapedLine& line : broken.lines)
+        EXPECT_LE(static_cast<float>(line.layout.width) * unit, 1144.0f);
+
+    const std::string file =
+        "{\"orvanta:text-order\": \"unicode\",\n\"0x1a000001\": \"<duration=9>" + urdu + "\"}";
+    const std::vector<Diagnostic> found = check(file, options, &measurer);
+    const Diagnostic* wide = find(found, "too-wide");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_NE(
+        wide->message.find("the text is " + std::to_string(static_cast<int>(width + 0.5f)) + " px wide"),
+        std::string::npos)
+        << wide->message;
+    EXPECT_NE(wide->message.find("into " + std::to_string(broken.lines.size()) + " lines"), std::string::npos)
+        << wide->message;
+}
