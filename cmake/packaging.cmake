@@ -80,6 +80,8 @@ install(CODE "
 function(orvanta_package_checker)
   if(TARGET orvanta_check)
     orvanta_install_program(orvanta_check)
+    # stb_image, compiled into the checker, reads --background screenshots.
+    install(FILES /usr/share/doc/libstb-dev/copyright DESTINATION licenses RENAME stb-copyright.txt)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvanta_package_checker)

@@ -63,7 +63,7 @@ class ReleaseArchive(unittest.TestCase):
                     "licenses/DearImGui-LICENSE.txt", "licenses/FriBidi-COPYING.txt", "licenses/FriBidi-NOTICE.txt",
                     "licenses/HarfBuzz-COPYING.txt", "licenses/MinHook-LICENSE.txt"]
         if ARGS.with_checker == "1":
-            expected.append("orvanta-check.exe")
+            expected += ["orvanta-check.exe", "licenses/stb-copyright.txt"]
         self.assertEqual([n for n in self.names if not n.endswith("/")], sorted(expected))
         sample = os.path.join(os.path.dirname(ARGS.readme), "demo", "sample", "subtitles.json")
         with open(sample, "rb") as original, open(os.path.join(self.folder, "sample", "subtitles.json"), "rb") as f:
