@@ -190,6 +190,6 @@ LRESULT CALLBACK DX9Hook::hkWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     if (keptFromGame(g_backend, hwnd, msg)) return DefWindowProcA(hwnd, msg, wParam, lParam);
     WNDPROC original = g_windows.originalOf(hwnd);
     if (!original) original = oWndProc;
-    if (original) return CallWindowProcA(original, hwnd, msg, wParam, lParam);
+    if (original && original != hkWndProc) return CallWindowProcA(original, hwnd, msg, wParam, lParam);
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

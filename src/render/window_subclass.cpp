@@ -15,11 +15,14 @@ void WindowSubclass::remember(HWND window, WNDPROC original) {
 }
 
 WNDPROC WindowSubclass::replace(HWND window, WNDPROC procedure) {
+    const auto current = reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+    // Ours already (a second try after a failed move): what it replaced is known.
+    if (current == procedure) return originalOf(window);
     // The window's own procedure is known before ours can be called for it.
-    remember(window, reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC)));
+    remember(window, current);
     const auto previous =
         reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(procedure)));
-    if (previous && previous != procedure) remember(window, previous);
+    if (previous && previous != current && previous != procedure) remember(window, previous);
     return originalOf(window);
 }
 

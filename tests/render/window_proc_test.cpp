@@ -14,6 +14,7 @@
 #include "render/dx10_hook.h"
 #include "render/dx9_hook.h"
 #include "render/input_handover.h"
+#include "render/window_subclass.h"
 
 namespace {
 
@@ -117,6 +118,38 @@ TEST(WindowProcTest, OpenSettingsWindowKeepsTheInputItWantsFromTheGame) {
         *hook.backend = nullptr;
         *hook.original = nullptr;
     }
+}
+
+LRESULT CALLBACK overlayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+LRESULT CALLBACK laterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// The overlay moving between windows: each gets its own procedure back, a
+// second replacement (a move tried again) does not take ours for the
+// window's own, and a procedure put in after ours is not undone.
+TEST(WindowSubclassTest, WindowsKeepTheirOwnProcedureAcrossMoves) {
+    TestWindow first;
+    TestWindow second;
+    const auto procedureOf = [](HWND hwnd) {
+        return reinterpret_cast<WNDPROC>(GetWindowLongA(hwnd, GWL_WNDPROC));
+    };
+    const WNDPROC own = procedureOf(first.hwnd);
+    WindowSubclass windows;
+
+    EXPECT_EQ(windows.replace(first.hwnd, overlayProc), own);
+    EXPECT_EQ(windows.replace(first.hwnd, overlayProc), own) << "tried again";
+    EXPECT_EQ(procedureOf(first.hwnd), overlayProc);
+    windows.restore(first.hwnd, overlayProc);
+    EXPECT_EQ(procedureOf(first.hwnd), own);
+    EXPECT_EQ(windows.originalOf(first.hwnd), own) << "still known for a late message";
+
+    windows.replace(second.hwnd, overlayProc);
+    SetWindowLongA(second.hwnd, GWL_WNDPROC, reinterpret_cast<LONG>(laterProc));
+    windows.restore(second.hwnd, overlayProc);
+    EXPECT_EQ(procedureOf(second.hwnd), laterProc);
 }
 
 // A Dear ImGui context that writes no imgui.ini.
