@@ -18,25 +18,12 @@
 #include "overlay/subtitle_layout.h"
 #include "subtitles/subtitle_core.h"
 #include "text_checks.h"
+#include "texture_requests.h"
 #include "utf8_text.h"
 
 namespace {
 
 constexpr std::size_t kMeasuresPerFrame = 512;
-
-void completeTextureRequests() {
-    for (ImTextureData* texture : ImGui::GetPlatformIO().Textures) {
-        if (texture->Status == ImTextureStatus_WantCreate || texture->Status == ImTextureStatus_WantUpdates) {
-            if (texture->Status == ImTextureStatus_WantCreate)
-                texture->SetTexID(
-                    static_cast<ImTextureID>(static_cast<std::intptr_t>(texture->UniqueID) + 1));
-            texture->SetStatus(ImTextureStatus_OK);
-        } else if (texture->Status == ImTextureStatus_WantDestroy) {
-            texture->SetTexID(ImTextureID_Invalid);
-            texture->SetStatus(ImTextureStatus_Destroyed);
-        }
-    }
-}
 
 std::string codePointName(char32_t c) {
     char text[16];

@@ -14,25 +14,12 @@
 #include "overlay/font_file_check.h"
 #include "overlay/subtitle_font.h"
 #include "overlay/subtitle_layout.h"
+#include "texture_requests.h"
 
 namespace {
 
 // Rows kept above and below the drawn ink in a band picture.
 constexpr int kBandMargin = 16;
-
-void completeTextureRequests() {
-    for (ImTextureData* texture : ImGui::GetPlatformIO().Textures) {
-        if (texture->Status == ImTextureStatus_WantCreate) {
-            texture->SetTexID(static_cast<ImTextureID>(static_cast<std::intptr_t>(texture->UniqueID) + 1));
-            texture->SetStatus(ImTextureStatus_OK);
-        } else if (texture->Status == ImTextureStatus_WantUpdates) {
-            texture->SetStatus(ImTextureStatus_OK);
-        } else if (texture->Status == ImTextureStatus_WantDestroy) {
-            texture->SetTexID(ImTextureID_Invalid);
-            texture->SetStatus(ImTextureStatus_Destroyed);
-        }
-    }
-}
 
 // The rows [top, bottom) the draw data touches, within the display.
 void inkRows(const ImDrawData& data, int displayHeight, int& top, int& bottom) {
